@@ -5,7 +5,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: all deps build run test test-build bench clean
+.PHONY: all deps build run test test-build fuzz bench clean
 
 all: build
 
@@ -24,8 +24,16 @@ test-build: deps
 	    -DFERL_SANITIZE=ON -DFERL_WERROR=ON
 	cmake --build build-asan -j $(JOBS)
 
-test: test-build
+test: test-build fuzz
 	./scripts/run-tests build-asan
+	./scripts/run-fuzz build-fuzz 20
+
+# libFuzzer targets, built with clang. Run one longer by hand with
+# build-fuzz/tests/fuzz/fuzz_NAME -max_total_time=600 tests/fuzz/corpus/fuzz_NAME
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja \
+	    -DCMAKE_BUILD_TYPE=Debug -DFERL_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
 
 bench: build
 	./build/bench/ferl_bench
