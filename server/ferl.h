@@ -1,4 +1,34 @@
-// The entry point of ferl: start-up, command line and socket path.
+// Start-up of ferl and the process-wide values it sets.
+//
+// ferl_main checks the locale, reads the command line, builds the global
+// environment and option sets, chooses the socket path and runs the client;
+// the server is forked from a client later and inherits all of this. The
+// small helpers beside it (socket directory, shell checks, working and home
+// directory, blocking mode) are used by both processes.
 #pragma once
 
+#include <string>
+
+extern std::string socket_path;
+extern const char *shell_command; // the -c command, or null
+extern int ptm_fd;
+
 int ferl_main(int argc, char **argv);
+
+[[noreturn]] void usage();
+const char *getversion();
+// The program's short invocation name, as started.
+const char *ferl_progname();
+
+// The socket path for a label (null for "default"); empty with *cause set
+// when the per-user directory cannot be made or is not safe.
+std::string make_socket_path(const char *label, std::string *cause);
+
+bool areshell(const char *shell);
+bool checkshell(const char *shell);
+void setblocking(int fd, int state);
+// The current directory, preferring PWD when it names the same place; null
+// when unknown. Points into a buffer that the next call overwrites.
+const char *find_cwd();
+// The home directory, or null.
+const char *find_home();
