@@ -1,6 +1,6 @@
 #include "commands/args.h"
 
-#include "commands/utf8_seam.h"
+#include "terminal/utf8.h"
 
 #include <bsd/stdlib.h>
 #include <bsd/vis.h>
@@ -175,7 +175,7 @@ args_escape(std::string_view s)
 	int flags = VIS_OCTAL | VIS_CSTYLE | VIS_TAB | VIS_NL;
 	if (s.find_first_of(quoted) != std::string_view::npos)
 		flags |= VIS_DQ;
-	std::string escaped = utf8_seam_stravis(s, flags);
+	std::string escaped = utf8_stravis(s, flags);
 
 	if (escaped[0] == '~')
 		escaped.insert(0, "\\");

@@ -1,8 +1,8 @@
 #include "commands/cmd_parse_lex.h"
 
 #include "commands/cmd_values_seam.h"
-#include "commands/utf8_seam.h"
 #include "server/xmalloc.h"
+#include "terminal/utf8.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -203,11 +203,13 @@ cmd_parse_lex_escape(cmd_parse_lexer *lx, std::string *word)
 		wc = (wc << 4) | (unsigned long)(isdigit(ch) ? ch - '0' :
 		    (tolower(ch) - 'a' + 10));
 	}
-	if (wc > 0x7fffffff || !utf8_seam_encode((wchar_t)wc, word)) {
+	utf8_data ud;
+	if (wc > 0x7fffffff || utf8_split((wchar_t)wc, &ud) != UTF8_DONE) {
 		cmd_parse_lex_error(lx, lx->input->line, "invalid \\%c argument",
 		    type);
 		return false;
 	}
+	word->append((const char *)ud.data, ud.size);
 	return true;
 }
 

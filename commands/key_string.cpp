@@ -1,6 +1,6 @@
 #include "commands/key_string.h"
 
-#include "commands/utf8_seam.h"
+#include "terminal/utf8.h"
 #include "server/xmalloc.h"
 
 #include <strings.h>
@@ -79,6 +79,21 @@ key_string_table()
 	return table;
 }
 
+// The character that the whole of s encodes, when s is exactly one valid
+// character.
+static bool
+key_string_character(const char *s, wchar_t *wc)
+{
+	utf8_data ud;
+	size_t len = strlen(s);
+	if (utf8_open(&ud, (unsigned char)s[0]) != UTF8_MORE || len != ud.size)
+		return false;
+	utf8_state more = UTF8_MORE;
+	for (size_t i = 1; i < len; i++)
+		more = utf8_append(&ud, (unsigned char)s[i]);
+	return more == UTF8_DONE && utf8_combine(&ud, wc) == UTF8_DONE;
+}
+
 // Applies Ctrl to a character key: some keep the Ctrl bit, letters and
 // the characters from '@' to '_' become control characters.
 static key_code
@@ -155,7 +170,7 @@ key_string_lookup_string(const char *string)
 	    (unsigned char)string[0] <= 0xf4) {
 		// A character is taken as it is, Ctrl and all.
 		wchar_t wc;
-		if (!utf8_seam_decode(string, &wc))
+		if (!key_string_character(string, &wc))
 			return KEYCODE_UNKNOWN;
 		return (key_code)wc | modifiers;
 	} else {
@@ -213,9 +228,10 @@ key_string_lookup_key(key_code key)
 			return out + entry.name;
 	}
 
+	utf8_data ud;
 	if (key >= 128 && key <= 0xfffffff &&
-	    utf8_seam_encode((wchar_t)key, &out))
-		return out;
+	    utf8_split((wchar_t)key, &ud) == UTF8_DONE)
+		return out.append((const char *)ud.data, ud.size);
 	if (key >= 256)
 		return xstrformat("Invalid#%llx", (unsigned long long)key);
 	if (key >= 1 && key <= 26)

@@ -1,6 +1,11 @@
 #include "server/startup_seams.h"
 
+#include "commands/cmd.h"
+#include "commands/cmd_parse.h"
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 void
 startup_set_cfg_file(const char *)
@@ -30,23 +35,27 @@ startup_free_globals()
 }
 
 bool
-startup_command_may_start_server(int, char **)
+startup_command_may_start_server(int argc, char **argv)
 {
-	// Without the command table no command is known to start the server.
-	return false;
+	std::vector<std::string> args(argv, argv + argc);
+	cmd_parse_result pr = cmd_parse_from_arguments(args, nullptr);
+	if (pr.status != CMD_PARSE_SUCCESS)
+		return false;
+	bool start = cmd_list_any_have(pr.cmdlist, CMD_START_SERVER);
+	cmd_list_free(pr.cmdlist);
+	return start;
 }
 
 bool
 startup_pack_command(int argc, char **argv, std::string *out, size_t size)
 {
-	out->clear();
-	for (int i = 0; i < argc; i++) {
-		size_t len = strlen(argv[i]) + 1;
-		if (out->size() + len > size)
-			return false;
-		out->append(argv[i], len);
-	}
-	return true;
+	size_t total = 0;
+	for (int i = 0; i < argc; i++)
+		total += strlen(argv[i]) + 1;
+	if (total > size)
+		return false;
+	out->assign(total, '\0');
+	return cmd_pack_argv(argc, argv, out->data(), total) == 0;
 }
 
 int
