@@ -543,7 +543,9 @@ client_dispatch_attached(imsg *msg)
 		break;
 	}
 	case MSG_EXIT:
-		client_dispatch_exit_value(msg);
+		// The value is the server's; once attached it is not used.
+		if (msg_size(msg) != 0 && msg_size(msg) != sizeof(int32_t))
+			fatalx("bad MSG_EXIT size");
 		proc_send(client_peer, MSG_EXITING, -1, nullptr, 0);
 		client_exitreason = CLIENT_EXIT_EXITED;
 		break;

@@ -238,7 +238,8 @@ ferl_main(int argc, char **argv)
 	const char *label = nullptr, *path = nullptr;
 	int opt;
 	opterr = 0;
-	while ((opt = getopt(argc, argv, "2c:Cdf:lL:qS:uUvV")) != -1) {
+	// "+": options end at the command, whose own flags are not ours.
+	while ((opt = bsd_getopt(argc, argv, "+2c:Cdf:lL:qS:uUvV")) != -1) {
 		switch (opt) {
 		case '2':
 			flags |= CLIENT_256COLOURS;
