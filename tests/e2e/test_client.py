@@ -362,3 +362,16 @@ def test_control_control_exit(ferl, server, args):
     server.send(MSG_EXIT, int32(0))
     assert screen.wait_exit() == 0
     assert screen.output.endswith(b"%exit\r\n\033\\")
+
+
+@pytest.mark.parametrize("env, utf8", [
+    ({"FERL": "/elsewhere,1,0", "LC_ALL": "C"}, True),
+    ({"LC_ALL": "", "LC_CTYPE": "en_GB.utf8", "LANG": "C"}, True),
+    ({"LC_ALL": "C", "LANG": "en_US.UTF-8"}, False),
+    ({"LC_ALL": "", "LC_CTYPE": "", "LANG": ""}, False),
+])
+def test_utf8_terminal_from_environment(ferl, server, env, utf8):
+    client = Client(ferl, "list-sessions", env=env)
+    assert bool(server.identify()["flags"] & CLIENT_UTF8) == utf8
+    server.send(MSG_EXIT, int32(0))
+    assert client.finish()[0] == 0
