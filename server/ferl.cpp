@@ -194,19 +194,18 @@ ferl_set_locale()
 	tzset();
 }
 
-static void
-ferl_set_key_choice()
+int
+ferl_editor_keys()
 {
 	const char *s = getenv("VISUAL");
 	if (s == nullptr)
 		s = getenv("EDITOR");
 	if (s == nullptr)
-		return;
-	std::string_view name = last_component(s);
-	startup_set_mode_keys(name.find("vi") != std::string_view::npos);
+		return -1;
+	return last_component(s).find("vi") != std::string_view::npos;
 }
 
-static const char *
+const char *
 ferl_default_shell()
 {
 	const char *shell = getenv("SHELL");
@@ -305,7 +304,9 @@ ferl_main(int argc, char **argv)
 
 	startup_build_globals(find_cwd());
 	startup_set_default_shell(ferl_default_shell());
-	ferl_set_key_choice();
+	int keys = ferl_editor_keys();
+	if (keys != -1)
+		startup_set_mode_keys(keys);
 
 	const char *ferl_env = getenv("FERL");
 	if (path != nullptr)

@@ -32,3 +32,11 @@ void setblocking(int fd, int state);
 const char *find_cwd();
 // The home directory, or null.
 const char *find_home();
+
+// The key choice from VISUAL (or EDITOR when VISUAL is unset): 1 for vi
+// when the program's name contains "vi", else 0 for emacs; -1 when neither
+// is set.
+int ferl_editor_keys();
+// SHELL when it is a usable shell, else the user's login shell when that
+// is, else "/bin/sh".
+const char *ferl_default_shell();

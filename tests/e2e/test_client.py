@@ -56,8 +56,10 @@ class Client:
 
 
 def test_identify_order_and_command(ferl, server):
+    # A variable that cannot fit one message is left out.
     client = Client(ferl, "-2", "-u", "new-session", "-d", "x y",
-                    env={"HELLO": "a=b"})
+                    env={"HELLO": "a=b", "HUGE": "h" * 16362,
+                         "LARGE": "l" * 16360})
     ident = server.identify()
     body = [t for t in ident["order"] if t != MSG_IDENTIFY_ENVIRON]
     assert body == [MSG_IDENTIFY_FLAGS, MSG_IDENTIFY_TERM,
@@ -74,6 +76,8 @@ def test_identify_order_and_command(ferl, server):
     assert ident["cwd"] == os.path.realpath(ferl.tmpdir)
     assert ident["pid"] == client.p.pid
     assert ident["environ"]["HELLO"] == "a=b"
+    assert "HUGE" not in ident["environ"]
+    assert len(ident["environ"]["LARGE"]) == 16360
     assert ident["stdin"] is not None
     os.close(ident["stdin"])
     assert ident["command"] == ["new-session", "-d", "x y"]

@@ -118,3 +118,54 @@ TEST(FerlBlocking, SetAndClear)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FerlStartup, EditorChoosesKeys)
+{
+	struct {
+		const char *visual, *editor;
+		int keys;
+	} cases[] = {
+		{nullptr, nullptr, -1},
+		{"nvim", nullptr, 1},
+		{"/usr/bin/vi", "emacs", 1},
+		{"emacs", "vi", 0},         // EDITOR only counts without VISUAL
+		{nullptr, "/opt/vim/bin/nano", 0}, // the last component only
+		{nullptr, "/usr/bin/vim", 1},
+		{"", "vi", 0},
+	};
+	for (auto &t : cases) {
+		if (t.visual != nullptr)
+			setenv("VISUAL", t.visual, 1);
+		else
+			unsetenv("VISUAL");
+		if (t.editor != nullptr)
+			setenv("EDITOR", t.editor, 1);
+		else
+			unsetenv("EDITOR");
+		EXPECT_EQ(ferl_editor_keys(), t.keys)
+		    << (t.visual ? t.visual : "-") << " "
+		    << (t.editor ? t.editor : "-");
+	}
+	unsetenv("VISUAL");
+	unsetenv("EDITOR");
+}
+
+TEST(FerlStartup, DefaultShell)
+{
+	setenv("SHELL", "/bin/sh", 1);
+	EXPECT_STREQ(ferl_default_shell(), "/bin/sh");
+
+	// Not usable: relative, missing, or ferl itself. The login shell (or
+	// /bin/sh) takes over.
+	for (const char *bad : {"sh", "/nonexistent/sh", "/usr/bin/ferl"}) {
+		setenv("SHELL", bad, 1);
+		std::string got = ferl_default_shell();
+		EXPECT_NE(got, bad);
+		EXPECT_TRUE(checkshell(got.c_str()) || got == "/bin/sh") << got;
+	}
+	unsetenv("SHELL");
+}
+
+} // namespace
