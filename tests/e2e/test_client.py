@@ -199,11 +199,15 @@ def test_attached_exit(ferl, server, msgtype, body, stdout, status):
 def test_attached_signals(ferl, server):
     client = Client(ferl, "attach-session")
     server.identify()
-    attach(server)
+    # Not attached yet: a size change is nobody's business.
     client.p.send_signal(signal.SIGWINCH)
-    assert server.expect(MSG_RESIZE).data == b""
+    time.sleep(0.2)
+    server.send(MSG_READY)
+    assert server.recv().type == MSG_RESIZE
+    client.p.send_signal(signal.SIGWINCH)
+    assert server.recv().type == MSG_RESIZE
     client.p.send_signal(signal.SIGTERM)
-    server.expect(MSG_EXITING)
+    assert server.recv().type == MSG_EXITING
     server.send(MSG_EXITED)
     assert client.finish() == (1, "[terminated]\n", "")
 
