@@ -1,6 +1,6 @@
 #include "commands/cmd.h"
 
-#include "commands/cmd_queue_seam.h"
+#include "commands/cmd_queue.h"
 #include "commands/cmd_values_seam.h"
 #include "server/log.h"
 #include "server/xmalloc.h"
@@ -278,8 +278,6 @@ cmd_template_replace(const char *template_, const char *s, int idx)
 cmd_retval
 cmd_exec_unavailable(cmd *self, cmdq_item *item)
 {
-	std::string text = xstrformat("command not available yet: %s",
-	    self->entry->name);
-	cmd_queue_seam_error(item, text.c_str());
+	cmdq_error(item, "command not available yet: %s", self->entry->name);
 	return CMD_RETURN_ERROR;
 }

@@ -1,6 +1,9 @@
 #include "commands/cmd.h"
 #include "commands/cmd_table.h"
 
+#include <csignal>
+#include <unistd.h>
+
 static cmd_retval cmd_kill_server_exec(cmd *, cmdq_item *);
 
 const cmd_entry cmd_kill_server_entry = {
@@ -26,7 +29,11 @@ const cmd_entry cmd_start_server_entry = {
 };
 
 static cmd_retval
-cmd_kill_server_exec(cmd *self, cmdq_item *item)
+cmd_kill_server_exec(cmd *self, cmdq_item *)
 {
-	return cmd_exec_unavailable(self, item);
+	// The server's own SIGTERM handling shuts it down between events. For
+	// start-server the client has already started the server.
+	if (self->entry == &cmd_kill_server_entry)
+		kill(getpid(), SIGTERM);
+	return CMD_RETURN_NORMAL;
 }

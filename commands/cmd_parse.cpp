@@ -3,7 +3,7 @@
 #include "commands/cmd.h"
 #include "commands/cmd_parse_condition_seam.h"
 #include "commands/cmd_parse_lex.h"
-#include "commands/cmd_queue_seam.h"
+#include "commands/cmd_queue.h"
 #include "commands/cmd_values_seam.h"
 #include "server/log.h"
 #include "server/xmalloc.h"
@@ -323,11 +323,11 @@ cmd_parse_flush_line(cmd_list *result, cmd_list *line, uint32_t number,
 {
 	if (pi->item != nullptr && (pi->flags & CMD_PARSE_VERBOSE)) {
 		std::string s = cmd_list_print(line, false);
-		std::string text = pi->file.empty() ?
-		    xstrformat("%u: %s", number, s.c_str()) :
-		    xstrformat("%s:%u: %s", pi->file.c_str(), number,
-		    s.c_str());
-		cmd_queue_seam_print(pi->item, text.c_str());
+		if (pi->file.empty())
+			cmdq_print(pi->item, "%u: %s", number, s.c_str());
+		else
+			cmdq_print(pi->item, "%s:%u: %s", pi->file.c_str(),
+			    number, s.c_str());
 	}
 	cmd_list_move(result, line);
 	cmd_list_free(line);

@@ -2,14 +2,27 @@
 
 #include "server/log.h"
 
-void
-cmd_queue_seam_error(cmdq_item *item, const char *text)
+bool
+cmd_queue_seam_hook(session *, const char *, std::vector<cmd_list *> *)
 {
-	log_debug("cmdq_error %p: %s", (void *)item, text);
+	// No option sets yet: no hooks.
+	return false;
 }
 
 void
-cmd_queue_seam_print(cmdq_item *item, const char *text)
+cmd_queue_seam_view_line(client *c, const char *text)
 {
-	log_debug("cmdq_print %p: %s", (void *)item, text);
+	log_debug("view line for client %p: %s", c, text);
+}
+
+void
+cmd_queue_seam_status_message(client *c, const char *text)
+{
+	log_debug("status message for client %p: %s", c, text);
+}
+
+void
+cmd_queue_seam_cfg_cause(const char *text)
+{
+	log_debug("configuration cause: %s", text);
 }

@@ -89,10 +89,7 @@ client_file_fire_done(client_file *cf)
 		return;
 	cf->done = true;
 
-	timeval tv = {0, 0};
-	if (event_base_once(proc_event_base(), -1, EV_TIMEOUT,
-	    client_file_fire_done_cb, cf, &tv) != 0)
-		fatalx("event_base_once failed");
+	proc_defer(client_file_fire_done_cb, cf);
 }
 
 void
@@ -349,10 +346,7 @@ client_file_push(client_file *cf)
 		    msg.size()) != 0) {
 			// Try again on the next loop turn; the data stays.
 			cf->references++;
-			timeval tv = {0, 0};
-			if (event_base_once(proc_event_base(), -1, EV_TIMEOUT,
-			    client_file_push_cb, cf, &tv) != 0)
-				fatalx("event_base_once failed");
+			proc_defer(client_file_push_cb, cf);
 			return;
 		}
 		evbuffer_drain(evb, chunk);

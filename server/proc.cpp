@@ -27,6 +27,14 @@ proc_event_base()
 	return proc_base;
 }
 
+void
+proc_defer(event_callback_fn cb, void *arg)
+{
+	timeval tv = {0, 0};
+	if (event_base_once(proc_base, -1, EV_TIMEOUT, cb, arg, &tv) != 0)
+		fatalx("event_base_once failed");
+}
+
 static void proc_event_cb(evutil_socket_t, short, void *);
 
 static void

@@ -66,6 +66,8 @@ void proc_toggle_log(proc *p);
 
 // The process's one event base, made by osdep_event_init.
 event_base *proc_event_base();
+// Calls cb(-1, EV_TIMEOUT, arg) once on the next loop turn.
+void proc_defer(event_callback_fn cb, void *arg);
 
 // Foreground process name and directory of a terminal; empty when unknown.
 std::string osdep_get_name(int fd, const char *tty);

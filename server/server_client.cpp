@@ -24,12 +24,8 @@ server_client_unref(client *c)
 
 	// Freed on the next loop turn, so the record stays valid for the
 	// rest of this one.
-	if (--c->references == 0) {
-		timeval tv = {0, 0};
-		if (event_base_once(proc_event_base(), -1, EV_TIMEOUT,
-		    server_client_free, c, &tv) != 0)
-			fatalx("event_base_once failed");
-	}
+	if (--c->references == 0)
+		proc_defer(server_client_free, c);
 }
 
 const char *

@@ -15,6 +15,7 @@
 #include <string>
 
 struct client_file;
+struct cmdq_list;
 struct peer;
 struct session;
 
@@ -57,6 +58,7 @@ constexpr uint32_t CLIENT_NOSTATUS = CLIENT_STATUS_OFF | CLIENT_CONTROL;
 struct client {
 	std::string name;
 	struct peer *peer = nullptr;
+	cmdq_list *queue = nullptr;
 	int pid = 0;
 	int retval = 0;
 	std::string cwd;

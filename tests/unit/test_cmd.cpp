@@ -1,4 +1,5 @@
 #include "commands/cmd.h"
+#include "commands/cmd_queue.h"
 #include "commands/cmd_table.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,12 @@ TEST(CmdTable, ExecsReportTheyAreNotAvailable)
 	std::string cause;
 	auto c = cmd_parse({ "list-sessions" }, nullptr, 0, &cause);
 	ASSERT_NE(c, nullptr);
-	EXPECT_EQ(c->entry->exec(c.get(), nullptr), CMD_RETURN_ERROR);
+	cmd_list *list = cmd_list_new();
+	cmd_list_append(list, std::move(c));
+	cmdq_item *item = cmdq_get_command(list, nullptr, nullptr, 0);
+	EXPECT_EQ(item->cmd->entry->exec(item->cmd, item), CMD_RETURN_ERROR);
+	cmdq_remove(item);
+	cmd_list_free(list);
 }
 
 TEST(CmdList, GroupsAndPrinting)

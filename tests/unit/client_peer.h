@@ -1,0 +1,70 @@
+// Test helper: a server-side client record whose peer's far end the test
+// speaks for. Stream messages from the far end reach the server's stream
+// dispatch; teardown ends every stream as a lost client's are ended.
+#pragma once
+
+#include "raw_peer.h"
+
+#include "server/file.h"
+#include "server/server_client.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+
+inline void
+client_peer_dispatch(imsg *msg, void *arg)
+{
+	auto *c = static_cast<client *>(arg);
+	if (msg == nullptr)
+		return;
+	switch (msg->hdr.type) {
+	case MSG_READ_DATA:
+		server_client_dispatch_read_data(c, msg);
+		break;
+	case MSG_READ_DONE:
+		server_client_dispatch_read_done(c, msg);
+		break;
+	case MSG_WRITE_READY:
+		server_client_dispatch_write_ready(c, msg);
+		break;
+	}
+}
+
+struct ClientPeerTest : testing::Test {
+	proc *p = nullptr;
+	client *c = nullptr;
+	raw_peer *far = nullptr;
+
+	void
+	SetUp() override
+	{
+		test_event_base();
+		p = proc_start("server");
+		int sv[2];
+		ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+		c = new client;
+		c->name = "test";
+		c->cwd = "/somewhere";
+		c->peer = proc_add_peer(p, sv[0], client_peer_dispatch, c);
+		far = new raw_peer(sv[1]);
+	}
+
+	void
+	TearDown() override
+	{
+		test_loop_turns();
+		c->flags |= CLIENT_DEAD;
+		for (auto &[stream, cf] : c->files) {
+			cf->error = EINTR;
+			client_file_fire_done(cf);
+		}
+		test_loop_turns();
+		proc_remove_peer(c->peer);
+		c->peer = nullptr;
+		server_client_unref(c);
+		test_loop_turns();
+		delete far;
+		delete p;
+	}
+};
