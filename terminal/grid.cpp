@@ -1,0 +1,510 @@
+#include "terminal/grid.h"
+
+#include "server/log.h"
+
+#include <algorithm>
+#include <cstring>
+
+static constexpr grid_cell
+grid_make_cell(uint8_t flags)
+{
+	grid_cell gc{};
+	gc.data.data[0] = ' ';
+	gc.data.size = 1;
+	gc.data.width = 1;
+	gc.flags = flags;
+	gc.fg = 8;
+	gc.bg = 8;
+	return gc;
+}
+
+const grid_cell grid_default_cell = grid_make_cell(0);
+const grid_cell grid_cleared_cell = grid_make_cell(GRID_FLAG_CLEARED);
+const grid_cell_entry grid_cleared_entry = {
+	GRID_FLAG_CLEARED, { .data = { 0, 8, 8, ' ' } }
+};
+
+// Is the row (and every row up to py + ny - 1) inside the grid?
+static bool
+grid_check_y(const grid *gd, const char *from, u_int py)
+{
+	if (py >= gd->hsize + gd->sy) {
+		log_debug("%s: y out of range: %u", from, py);
+		return false;
+	}
+	return true;
+}
+
+grid *
+grid_create(u_int sx, u_int sy, u_int hlimit)
+{
+	grid *gd = new grid;
+	gd->sx = sx;
+	gd->sy = sy;
+	gd->flags = GRID_HISTORY;
+	gd->hlimit = hlimit;
+	gd->linedata.resize(sy);
+	return gd;
+}
+
+void
+grid_destroy(grid *gd)
+{
+	delete gd;
+}
+
+grid_line *
+grid_get_line(grid *gd, u_int line)
+{
+	return &gd->linedata[line];
+}
+
+const grid_line *
+grid_peek_line(const grid *gd, u_int py)
+{
+	if (!grid_check_y(gd, __func__, py))
+		return nullptr;
+	return &gd->linedata[py];
+}
+
+void
+grid_resize_lines(grid *gd, u_int n)
+{
+	gd->linedata.resize(n);
+}
+
+bool
+grid_cells_equal(const grid_cell *a, const grid_cell *b)
+{
+	if (a->fg != b->fg || a->bg != b->bg)
+		return false;
+	if (a->attr != b->attr || a->flags != b->flags)
+		return false;
+	if (a->data.width != b->data.width || a->data.size != b->data.size)
+		return false;
+	return memcmp(a->data.data, b->data.data, a->data.size) == 0;
+}
+
+// A line with more extended records than this many times its cells has
+// mostly dead records (cells overwritten or cleared since) and is compacted
+// before it grows again; lines that never scroll into history (the
+// alternate screen, a full-screen program's redraws) would otherwise grow
+// without bound.
+static constexpr u_int GRID_EXTENDED_SLACK = 2;
+
+// Keeps only the extended records that entries still refer to, in column
+// order, and renumbers the entries.
+static void
+grid_compact_line(grid_line *gl)
+{
+	if (gl->extddata.empty())
+		return;
+
+	u_int used = 0;
+	for (const grid_cell_entry &gce : gl->celldata) {
+		if (gce.flags & GRID_FLAG_EXTENDED)
+			used++;
+	}
+	if (used == 0) {
+		std::vector<grid_cell>().swap(gl->extddata);
+		return;
+	}
+
+	std::vector<grid_cell> extddata;
+	extddata.reserve(used);
+	for (grid_cell_entry &gce : gl->celldata) {
+		if (~gce.flags & GRID_FLAG_EXTENDED)
+			continue;
+		if (gce.offset < gl->extddata.size())
+			extddata.push_back(gl->extddata[gce.offset]);
+		else
+			extddata.push_back(grid_default_cell);
+		gce.offset = extddata.size() - 1;
+	}
+	gl->extddata.swap(extddata);
+}
+
+// The extended record for an entry: its own when it has one, else a new one
+// appended to the line.
+static grid_cell *
+grid_extended_cell(grid_line *gl, grid_cell_entry *gce, int flags)
+{
+	if (gce->flags & GRID_FLAG_EXTENDED) {
+		if (gce->offset >= gl->extddata.size())
+			fatalx("offset too big");
+		gce->flags = flags | GRID_FLAG_EXTENDED;
+		gl->flags |= GRID_LINE_EXTENDED;
+		return &gl->extddata[gce->offset];
+	}
+
+	if (gl->extddata.size() >= 16 &&
+	    gl->extddata.size() >= GRID_EXTENDED_SLACK * gl->celldata.size())
+		grid_compact_line(gl);
+	gl->extddata.push_back(grid_default_cell);
+	gce->offset = gl->extddata.size() - 1;
+	gce->flags = flags | GRID_FLAG_EXTENDED;
+	gl->flags |= GRID_LINE_EXTENDED;
+	return &gl->extddata.back();
+}
+
+static void
+grid_clear_cell(grid *gd, u_int px, u_int py, u_int bg)
+{
+	grid_line *gl = &gd->linedata[py];
+	grid_cell_entry *gce = &gl->celldata[px];
+
+	if (bg & COLOUR_FLAG_RGB) {
+		// Reuse the entry's record if it has one.
+		grid_cell *gc = grid_extended_cell(gl, gce, GRID_FLAG_CLEARED);
+		*gc = grid_cleared_cell;
+		gc->bg = bg;
+		return;
+	}
+	*gce = grid_cleared_entry;
+	if (bg & COLOUR_FLAG_256)
+		gce->flags |= GRID_FLAG_BG256;
+	gce->data.bg = bg;
+}
+
+void
+grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg)
+{
+	grid_line *gl = &gd->linedata[py];
+	if (sx <= gl->cellsize())
+		return;
+
+	// Grow in steps of a quarter, a half and the whole width so that short
+	// lines stay small, but never to less than was asked for.
+	u_int want = sx;
+	if (want < gd->sx / 4)
+		want = gd->sx / 4;
+	else if (want < gd->sx / 2)
+		want = gd->sx / 2;
+	else if (want < gd->sx)
+		want = gd->sx;
+
+	u_int old = gl->cellsize();
+	gl->celldata.resize(want);
+	for (u_int xx = old; xx < want; xx++)
+		grid_clear_cell(gd, xx, py, bg);
+}
+
+void
+grid_empty_line(grid *gd, u_int py, u_int bg)
+{
+	gd->linedata[py] = grid_line();
+	if (!colour_is_default(bg))
+		grid_expand_line(gd, py, gd->sx, bg);
+}
+
+void
+grid_get_cell1(const grid_line *gl, u_int px, grid_cell *gc)
+{
+	const grid_cell_entry *gce = &gl->celldata[px];
+
+	if (gce->flags & GRID_FLAG_EXTENDED) {
+		if (gce->offset >= gl->extddata.size())
+			*gc = grid_default_cell;
+		else
+			*gc = gl->extddata[gce->offset];
+		return;
+	}
+
+	gc->flags = gce->flags & ~(GRID_FLAG_FG256 | GRID_FLAG_BG256);
+	gc->attr = gce->data.attr;
+	gc->fg = gce->data.fg;
+	if (gce->flags & GRID_FLAG_FG256)
+		gc->fg |= COLOUR_FLAG_256;
+	gc->bg = gce->data.bg;
+	if (gce->flags & GRID_FLAG_BG256)
+		gc->bg |= COLOUR_FLAG_256;
+	gc->us = 0;
+	utf8_set(&gc->data, gce->data.data);
+}
+
+void
+grid_get_cell(const grid *gd, u_int px, u_int py, grid_cell *gc)
+{
+	if (!grid_check_y(gd, __func__, py) ||
+	    px >= gd->linedata[py].cellsize()) {
+		*gc = grid_default_cell;
+		return;
+	}
+	grid_get_cell1(&gd->linedata[py], px, gc);
+}
+
+// Does the cell need a full record rather than a packed entry?
+static bool
+grid_need_extended_cell(const grid_cell_entry *gce, const grid_cell *gc)
+{
+	if (gce->flags & GRID_FLAG_EXTENDED)
+		return true;
+	if (gc->attr > 0xff)
+		return true;
+	if (gc->data.size != 1 || gc->data.width != 1)
+		return true;
+	if ((gc->fg & COLOUR_FLAG_RGB) || (gc->bg & COLOUR_FLAG_RGB))
+		return true;
+	if (gc->us != 0)
+		return true;
+	return false;
+}
+
+static void
+grid_store_cell(grid_cell_entry *gce, const grid_cell *gc, u_char c)
+{
+	gce->flags = gc->flags & ~GRID_FLAG_CLEARED;
+	gce->data.fg = gc->fg & 0xff;
+	if (gc->fg & COLOUR_FLAG_256)
+		gce->flags |= GRID_FLAG_FG256;
+	gce->data.bg = gc->bg & 0xff;
+	if (gc->bg & COLOUR_FLAG_256)
+		gce->flags |= GRID_FLAG_BG256;
+	gce->data.attr = gc->attr;
+	gce->data.data = c;
+}
+
+void
+grid_set_cell(grid *gd, u_int px, u_int py, const grid_cell *gc)
+{
+	if (!grid_check_y(gd, __func__, py))
+		return;
+
+	grid_expand_line(gd, py, px + 1, 8);
+	grid_line *gl = &gd->linedata[py];
+	if (px + 1 > gl->cellused)
+		gl->cellused = px + 1;
+
+	grid_cell_entry *gce = &gl->celldata[px];
+	if (!grid_need_extended_cell(gce, gc)) {
+		grid_store_cell(gce, gc, gc->data.data[0]);
+		return;
+	}
+	int flags = gc->flags & ~GRID_FLAG_CLEARED;
+	grid_cell *gcp = grid_extended_cell(gl, gce, flags);
+	*gcp = *gc;
+	gcp->flags = flags;
+}
+
+void
+grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
+    const char *s, size_t n)
+{
+	if (!grid_check_y(gd, __func__, py) || n == 0)
+		return;
+
+	grid_expand_line(gd, py, px + n, 8);
+	grid_line *gl = &gd->linedata[py];
+	if (px + n > gl->cellused)
+		gl->cellused = px + n;
+
+	int flags = gc->flags & ~GRID_FLAG_CLEARED;
+	for (size_t i = 0; i < n; i++) {
+		grid_cell_entry *gce = &gl->celldata[px + i];
+		if (!grid_need_extended_cell(gce, gc)) {
+			grid_store_cell(gce, gc, s[i]);
+			continue;
+		}
+		grid_cell *gcp = grid_extended_cell(gl, gce, flags);
+		*gcp = *gc;
+		gcp->flags = flags;
+		utf8_set(&gcp->data, s[i]);
+	}
+}
+
+void
+grid_clear(grid *gd, u_int px, u_int py, u_int nx, u_int ny, u_int bg)
+{
+	if (nx == 0 || ny == 0)
+		return;
+	if (px == 0 && nx == gd->sx) {
+		grid_clear_lines(gd, py, ny, bg);
+		return;
+	}
+	if (!grid_check_y(gd, __func__, py) ||
+	    !grid_check_y(gd, __func__, py + ny - 1))
+		return;
+
+	for (u_int yy = py; yy < py + ny; yy++) {
+		grid_line *gl = &gd->linedata[yy];
+		u_int ox = nx;
+		if (colour_is_default(bg)) {
+			// Cells that do not exist already read as cleared.
+			u_int sx = std::min(gd->sx, gl->cellsize());
+			if (px > sx)
+				continue;
+			if (px + nx > sx)
+				ox = sx - px;
+		}
+		grid_expand_line(gd, yy, px + ox, 8);
+		for (u_int xx = px; xx < px + ox; xx++)
+			grid_clear_cell(gd, xx, yy, bg);
+	}
+}
+
+void
+grid_clear_lines(grid *gd, u_int py, u_int ny, u_int bg)
+{
+	if (ny == 0)
+		return;
+	if (!grid_check_y(gd, __func__, py) ||
+	    !grid_check_y(gd, __func__, py + ny - 1))
+		return;
+	for (u_int yy = py; yy < py + ny; yy++)
+		grid_empty_line(gd, yy, bg);
+}
+
+void
+grid_move_lines(grid *gd, u_int dy, u_int py, u_int ny, u_int bg)
+{
+	if (ny == 0 || py == dy)
+		return;
+	if (!grid_check_y(gd, __func__, py) ||
+	    !grid_check_y(gd, __func__, py + ny - 1) ||
+	    !grid_check_y(gd, __func__, dy) ||
+	    !grid_check_y(gd, __func__, dy + ny - 1))
+		return;
+
+	// Moving a record moves its arrays; destination lines that are not
+	// part of the source are freed by the move assignment.
+	auto first = gd->linedata.begin() + py;
+	if (dy < py)
+		std::move(first, first + ny, gd->linedata.begin() + dy);
+	else
+		std::move_backward(first, first + ny,
+		    gd->linedata.begin() + dy + ny);
+
+	for (u_int yy = py; yy < py + ny; yy++) {
+		if (yy < dy || yy >= dy + ny)
+			grid_empty_line(gd, yy, bg);
+	}
+}
+
+void
+grid_move_cells(grid *gd, u_int dx, u_int px, u_int py, u_int nx, u_int bg)
+{
+	if (nx == 0 || px == dx)
+		return;
+	if (!grid_check_y(gd, __func__, py))
+		return;
+
+	grid_expand_line(gd, py, px + nx, 8);
+	grid_expand_line(gd, py, dx + nx, 8);
+	grid_line *gl = &gd->linedata[py];
+
+	memmove(&gl->celldata[dx], &gl->celldata[px],
+	    nx * sizeof(grid_cell_entry));
+	if (dx + nx > gl->cellused)
+		gl->cellused = dx + nx;
+
+	for (u_int xx = px; xx < px + nx; xx++) {
+		if (xx >= dx && xx < dx + nx)
+			continue;
+		grid_clear_cell(gd, xx, py, bg);
+	}
+}
+
+void
+grid_collect_history(grid *gd)
+{
+	if (gd->hsize == 0 || gd->hsize < gd->hlimit)
+		return;
+
+	u_int ny = std::max(gd->hlimit / 10, 1U);
+	ny = std::min(ny, gd->hsize);
+
+	gd->linedata.erase(gd->linedata.begin(), gd->linedata.begin() + ny);
+	gd->hsize -= ny;
+	if (gd->hscrolled > gd->hsize)
+		gd->hscrolled = gd->hsize;
+}
+
+void
+grid_scroll_history(grid *gd, u_int bg)
+{
+	u_int yy = gd->hsize + gd->sy;
+
+	gd->linedata.resize(yy + 1);
+	grid_empty_line(gd, yy, bg);
+
+	gd->hscrolled++;
+	grid_compact_line(&gd->linedata[gd->hsize]);
+	gd->hsize++;
+}
+
+void
+grid_scroll_history_region(grid *gd, u_int upper, u_int lower, u_int bg)
+{
+	// The region's top line goes to the end of the history; the lines above
+	// it within the visible area move down one, the rest of the region up
+	// one, and the region's bottom line is new.
+	gd->linedata.insert(gd->linedata.begin() + lower + 1, grid_line());
+	auto lines = gd->linedata.begin();
+	std::rotate(lines + gd->hsize, lines + upper, lines + upper + 1);
+	grid_empty_line(gd, lower + 1, bg);
+
+	gd->hscrolled++;
+	gd->hsize++;
+}
+
+void
+grid_clear_history(grid *gd)
+{
+	gd->linedata.erase(gd->linedata.begin(),
+	    gd->linedata.begin() + gd->hsize);
+	gd->hscrolled = 0;
+	gd->hsize = 0;
+	gd->linedata.shrink_to_fit();
+}
+
+void
+grid_duplicate_lines(grid *dst, u_int dy, const grid *src, u_int sy,
+    u_int ny)
+{
+	if (dy + ny > dst->hsize + dst->sy)
+		ny = dst->hsize + dst->sy - dy;
+	if (sy + ny > src->hsize + src->sy)
+		ny = src->hsize + src->sy - sy;
+	for (u_int i = 0; i < ny; i++)
+		dst->linedata[dy + i] = src->linedata[sy + i];
+}
+
+int
+grid_compare(const grid *ga, const grid *gb)
+{
+	if (ga->sx != gb->sx || ga->sy != gb->sy)
+		return 1;
+
+	for (u_int yy = 0; yy < ga->sy; yy++) {
+		const grid_line *gla = &ga->linedata[yy];
+		const grid_line *glb = &gb->linedata[yy];
+		if (gla->cellsize() != glb->cellsize())
+			return 1;
+		for (u_int xx = 0; xx < gla->cellsize(); xx++) {
+			grid_cell gca, gcb;
+			grid_get_cell1(gla, xx, &gca);
+			grid_get_cell1(glb, xx, &gcb);
+			if (!grid_cells_equal(&gca, &gcb))
+				return 1;
+		}
+	}
+	return 0;
+}
+
+u_int
+grid_line_length(const grid *gd, u_int py)
+{
+	const grid_line *gl = grid_peek_line(gd, py);
+	if (gl == nullptr)
+		return 0;
+
+	u_int px = std::min(gl->cellsize(), gd->sx);
+	while (px > 0) {
+		grid_cell gc;
+		grid_get_cell1(gl, px - 1, &gc);
+		if (gc.data.size != 1 || gc.data.data[0] != ' ')
+			break;
+		px--;
+	}
+	return px;
+}

@@ -1,0 +1,177 @@
+// The grid: the cell store behind every screen.
+//
+// A grid is an array of lines, the oldest history lines first and the visible
+// lines after them: visible row y is line hsize + y. A cell that is one byte
+// of width 1 with 8-bit attributes, no RGB colour and no underline colour
+// packs into a five-byte entry; any other cell keeps a full grid_cell in the
+// line's extended array and its entry holds the index. History is kept up to
+// hlimit lines and trimmed a tenth of the limit at a time.
+//
+// The grid owns its lines and each line owns its two arrays; moving a line
+// moves its record. Rows are absolute (0 is the oldest history line) except
+// in the grid_view_* operations, which count from the first visible line and
+// are what the write context uses. A row out of range is logged and ignored,
+// never fatal. Nothing on the per-cell paths allocates except to grow a line.
+#pragma once
+
+#include "terminal/colour.h"
+#include "terminal/utf8.h"
+
+#include <sys/types.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Grid flags.
+constexpr int GRID_HISTORY = 0x1;
+
+// Cell flags (FG256, BG256 and EXTENDED only ever appear in entries).
+constexpr int GRID_FLAG_FG256 = 0x1;
+constexpr int GRID_FLAG_BG256 = 0x2;
+constexpr int GRID_FLAG_PADDING = 0x4;
+constexpr int GRID_FLAG_EXTENDED = 0x8;
+constexpr int GRID_FLAG_SELECTED = 0x10;
+constexpr int GRID_FLAG_NOPALETTE = 0x20;
+constexpr int GRID_FLAG_CLEARED = 0x40;
+
+// Line flags.
+constexpr int GRID_LINE_WRAPPED = 0x1;
+constexpr int GRID_LINE_EXTENDED = 0x2;
+constexpr int GRID_LINE_DEAD = 0x4;
+
+// One full cell. us is the underline colour, 0 for none.
+struct grid_cell {
+	utf8_data data;
+	uint16_t attr;
+	uint8_t flags;
+	int fg;
+	int bg;
+	int us;
+};
+
+// The packed form of a cell in a line.
+struct __attribute__((packed)) grid_cell_entry {
+	uint8_t flags;
+	union {
+		uint32_t offset;	// index into extddata when extended
+		struct __attribute__((packed)) {
+			uint8_t attr;
+			uint8_t fg;
+			uint8_t bg;
+			uint8_t data;
+		} data;
+	};
+};
+static_assert(sizeof(grid_cell_entry) == 5);
+
+struct grid_line {
+	u_int cellused = 0;			// one past the highest column written
+	std::vector<grid_cell_entry> celldata;	// cellsize entries
+	std::vector<grid_cell> extddata;	// extdsize records
+	int flags = 0;
+
+	u_int
+	cellsize() const
+	{
+		return celldata.size();
+	}
+	u_int
+	extdsize() const
+	{
+		return extddata.size();
+	}
+};
+
+struct grid {
+	int flags = 0;
+	u_int sx = 0;
+	u_int sy = 0;
+	u_int hscrolled = 0;	// history lines scrolled off (not pushed by a clear)
+	u_int hsize = 0;
+	u_int hlimit = 0;
+	std::vector<grid_line> linedata;	// hsize + sy lines
+};
+
+extern const grid_cell grid_default_cell;
+extern const grid_cell grid_cleared_cell;
+extern const grid_cell_entry grid_cleared_entry;
+
+// The default and the terminal's own colour both mean "no colour here".
+constexpr bool
+colour_is_default(int c)
+{
+	return c == 8 || c == 9;
+}
+
+grid *grid_create(u_int sx, u_int sy, u_int hlimit);
+void grid_destroy(grid *gd);
+
+grid_line *grid_get_line(grid *gd, u_int line);
+const grid_line *grid_peek_line(const grid *gd, u_int py);
+void grid_resize_lines(grid *gd, u_int n);
+
+void grid_get_cell(const grid *gd, u_int px, u_int py, grid_cell *gc);
+void grid_set_cell(grid *gd, u_int px, u_int py, const grid_cell *gc);
+void grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
+    const char *s, size_t n);
+
+void grid_clear(grid *gd, u_int px, u_int py, u_int nx, u_int ny, u_int bg);
+void grid_clear_lines(grid *gd, u_int py, u_int ny, u_int bg);
+void grid_move_lines(grid *gd, u_int dy, u_int py, u_int ny, u_int bg);
+void grid_move_cells(grid *gd, u_int dx, u_int px, u_int py, u_int nx,
+    u_int bg);
+
+void grid_collect_history(grid *gd);
+void grid_scroll_history(grid *gd, u_int bg);
+void grid_scroll_history_region(grid *gd, u_int upper, u_int lower, u_int bg);
+void grid_clear_history(grid *gd);
+
+void grid_duplicate_lines(grid *dst, u_int dy, const grid *src, u_int sy,
+    u_int ny);
+int grid_compare(const grid *ga, const grid *gb);
+bool grid_cells_equal(const grid_cell *a, const grid_cell *b);
+u_int grid_line_length(const grid *gd, u_int py);
+
+// Text of nx cells from px on row py. With codes, escape sequences turn
+// *lastgc's look into each cell's (*lastgc is then updated; a null *lastgc
+// starts from the default cell). escape_c0 writes ESC as the four characters
+// "\033" and doubles backslashes; trim drops trailing spaces.
+std::string grid_string_cells(const grid *gd, u_int px, u_int py, u_int nx,
+    grid_cell **lastgc, bool with_codes, bool escape_c0, bool trim);
+
+void grid_reflow(grid *gd, u_int sx);
+void grid_wrap_position(const grid *gd, u_int px, u_int py, u_int *wx,
+    u_int *wy);
+void grid_unwrap_position(const grid *gd, u_int *px, u_int *py, u_int wx,
+    u_int wy);
+
+// Shared by the grid's own files: line growth, a fresh line, and reading a
+// cell of a line that need not be in a grid.
+void grid_get_cell1(const grid_line *gl, u_int px, grid_cell *gc);
+void grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg);
+void grid_empty_line(grid *gd, u_int py, u_int bg);
+
+// View operations: rows counted from the first visible line.
+void grid_view_get_cell(const grid *gd, u_int px, u_int py, grid_cell *gc);
+void grid_view_set_cell(grid *gd, u_int px, u_int py, const grid_cell *gc);
+void grid_view_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
+    const char *s, size_t n);
+void grid_view_clear(grid *gd, u_int px, u_int py, u_int nx, u_int ny,
+    u_int bg);
+void grid_view_clear_history(grid *gd, u_int bg);
+void grid_view_scroll_region_up(grid *gd, u_int rupper, u_int rlower,
+    u_int bg);
+void grid_view_scroll_region_down(grid *gd, u_int rupper, u_int rlower,
+    u_int bg);
+void grid_view_insert_lines(grid *gd, u_int py, u_int ny, u_int bg);
+void grid_view_insert_lines_region(grid *gd, u_int rlower, u_int py,
+    u_int ny, u_int bg);
+void grid_view_delete_lines(grid *gd, u_int py, u_int ny, u_int bg);
+void grid_view_delete_lines_region(grid *gd, u_int rlower, u_int py,
+    u_int ny, u_int bg);
+void grid_view_insert_cells(grid *gd, u_int px, u_int py, u_int nx, u_int bg);
+void grid_view_delete_cells(grid *gd, u_int px, u_int py, u_int nx, u_int bg);
+std::string grid_view_string_cells(const grid *gd, u_int px, u_int py,
+    u_int nx);

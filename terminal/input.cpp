@@ -1,0 +1,469 @@
+// The parser's machine: lifecycle, the driver loop, the buffers and their
+// limits, the string timer and parameter splitting.
+#include "terminal/input.h"
+
+#include "server/log.h"
+#include "server/xmalloc.h"
+#include "terminal/input_pane.h"
+
+#include <event2/buffer.h>
+#include <event2/event.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+
+void
+input_timer_free::operator()(event *ev) const
+{
+	event_free(ev);
+}
+
+static void
+input_timer_stop(input_ctx *ictx)
+{
+	if (ictx->timer_pending) {
+		event_del(ictx->timer.get());
+		ictx->timer_pending = false;
+	}
+}
+
+// An unterminated string is given 5 seconds, restarted by each new one.
+static void
+input_timer_start(input_ctx *ictx)
+{
+	if (ictx->timer == nullptr)
+		return;
+	struct timeval tv = { 5, 0 };
+	event_add(ictx->timer.get(), &tv);
+	ictx->timer_pending = true;
+}
+
+static void
+input_timer_callback(int, short, void *arg)
+{
+	input_ctx *ictx = (input_ctx *)arg;
+
+	ictx->timer_pending = false;
+	input_string_expired(ictx);
+}
+
+void
+input_string_expired(input_ctx *ictx)
+{
+	log_debug("%s: %%%u %s expired", __func__, ictx->wp->id(),
+	    ictx->state->name);
+	input_reset(ictx, false);
+}
+
+void
+input_reset_cell(input_ctx *ictx)
+{
+	ictx->cell.cell = grid_default_cell;
+	ictx->cell.set = 0;
+	ictx->cell.g0set = ictx->cell.g1set = 0;
+
+	ictx->old_cell = ictx->cell;
+	ictx->old_cx = 0;
+	ictx->old_cy = 0;
+}
+
+void
+input_save_state(input_ctx *ictx)
+{
+	screen *s = ictx->ctx.s;
+
+	ictx->old_cell = ictx->cell;
+	ictx->old_cx = s->cx;
+	ictx->old_cy = s->cy;
+	ictx->old_mode = s->mode;
+}
+
+void
+input_restore_state(input_ctx *ictx)
+{
+	screen_write_ctx *sctx = &ictx->ctx;
+
+	ictx->cell = ictx->old_cell;
+	if (ictx->old_mode & MODE_ORIGIN)
+		screen_write_mode_set(sctx, MODE_ORIGIN);
+	else
+		screen_write_mode_clear(sctx, MODE_ORIGIN);
+	screen_write_cursormove(sctx, ictx->old_cx, ictx->old_cy, false);
+}
+
+input_ctx *
+input_init(input_pane *wp)
+{
+	input_ctx *ictx = new input_ctx;
+	ictx->wp = wp;
+
+	ictx->input_space = INPUT_BUF_START;
+	ictx->input_buf.reserve(INPUT_BUF_START);
+
+	event_base *base = wp->event_loop();
+	if (base != nullptr)
+		ictx->timer.reset(evtimer_new(base, input_timer_callback, ictx));
+
+	input_reset(ictx, false);
+	return ictx;
+}
+
+void
+input_free(input_ctx *ictx)
+{
+	if (ictx == nullptr)
+		return;
+	input_timer_stop(ictx);
+	delete ictx;
+}
+
+void
+input_reset(input_ctx *ictx, bool clear)
+{
+	screen_write_ctx *sctx = &ictx->ctx;
+	input_pane *wp = ictx->wp;
+
+	input_reset_cell(ictx);
+
+	if (clear) {
+		screen_write_start(sctx, wp->mode_active() ? nullptr : wp->pane(),
+		    wp->base());
+		screen_write_reset(sctx);
+		screen_write_stop(sctx);
+	}
+
+	input_clear(ictx);
+	ictx->last = -1;
+	ictx->state = &input_state_ground;
+	ictx->itr = nullptr;
+	ictx->flags = 0;
+	ictx->utf8started = 0;
+	ictx->since_ground.clear();
+}
+
+const std::string &
+input_pending(const input_ctx *ictx)
+{
+	return ictx->since_ground;
+}
+
+static void
+input_set_state(input_ctx *ictx, const input_transition *itr)
+{
+	if (ictx->state->exit != nullptr)
+		ictx->state->exit(ictx);
+	ictx->state = itr->state;
+	if (ictx->state->enter != nullptr)
+		ictx->state->enter(ictx);
+}
+
+// Finds the row for the byte in ictx->ch, reusing the last one (found in
+// itr_state) while the state is the same and the byte is in its range.
+static const input_transition *
+input_find_transition(input_ctx *ictx, const input_state *itr_state)
+{
+	const input_transition *itr = ictx->itr;
+	int ch = ictx->ch;
+
+	if (itr != nullptr && itr_state == ictx->state && ch >= itr->first &&
+	    ch <= itr->last)
+		return itr;
+	for (itr = ictx->state->transitions; itr->first != -1; itr++) {
+		if (ch >= itr->first && ch <= itr->last)
+			return itr;
+	}
+	fatalx("no transition from state");
+}
+
+void
+input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
+{
+	input_pane *wp = ictx->wp;
+	screen_write_ctx *sctx = &ictx->ctx;
+
+	if (len == 0)
+		return;
+	wp->output(buf, len);
+
+	// While a mode is shown the screen still changes, but no terminal is
+	// drawn on.
+	screen_write_start(sctx, wp->mode_active() ? nullptr : wp->pane(),
+	    wp->base());
+
+	log_debug("%s: %%%u %s, %zu bytes: %.*s", __func__, wp->id(),
+	    ictx->state->name, len, (int)len, buf);
+
+	const input_state *itr_state = nullptr;
+	size_t off = 0;
+	while (off < len) {
+		// Printable text in the ground state goes straight to the
+		// write context's runs, as long a stretch as there is.
+		if (ictx->state == &input_state_ground &&
+		    (u_char)(buf[off] - 0x20) < 0x5f) {
+			size_t end = off + 1;
+			while (end < len && (u_char)(buf[end] - 0x20) < 0x5f)
+				end++;
+			input_print_text(ictx, buf + off, end - off);
+			off = end;
+			continue;
+		}
+
+		ictx->ch = buf[off++];
+		const input_transition *itr = input_find_transition(ictx,
+		    itr_state);
+		ictx->itr = itr;
+		itr_state = ictx->state;
+
+		// Anything but text ends the current run, so a run never
+		// mixes styles.
+		if (itr->handler != input_print)
+			screen_write_collect_end(sctx);
+
+		if (itr->handler != nullptr && itr->handler(ictx) != 0)
+			continue;
+
+		if (itr->state != nullptr) {
+			input_set_state(ictx, itr);
+			itr_state = nullptr;
+		}
+
+		// Keep the unfinished sequence for clients that attach now.
+		if (ictx->state != &input_state_ground &&
+		    ictx->since_ground.size() < INPUT_BUF_LIMIT)
+			ictx->since_ground += (char)ictx->ch;
+	}
+
+	screen_write_stop(sctx);
+}
+
+void
+input_parse(input_ctx *ictx, evbuffer *evb)
+{
+	size_t len = evbuffer_get_length(evb);
+	if (len == 0)
+		return;
+	input_parse_buffer(ictx, evbuffer_pullup(evb, -1), len);
+	evbuffer_drain(evb, len);
+}
+
+void
+input_reply(input_ctx *ictx, const char *fmt, ...)
+{
+	va_list ap;
+	va_start(ap, fmt);
+	std::string reply = xvstrformat(fmt, ap);
+	va_end(ap);
+
+	ictx->wp->reply(reply.data(), reply.size());
+}
+
+void
+input_clear(input_ctx *ictx)
+{
+	input_timer_stop(ictx);
+
+	ictx->interm_buf[0] = '\0';
+	ictx->interm_len = 0;
+
+	ictx->param_buf[0] = '\0';
+	ictx->param_len = 0;
+
+	ictx->input_buf.clear();
+	ictx->input_end = INPUT_END_ST;
+
+	ictx->flags &= ~INPUT_DISCARD;
+}
+
+void
+input_ground(input_ctx *ictx)
+{
+	input_timer_stop(ictx);
+	ictx->since_ground.clear();
+
+	if (ictx->input_space > INPUT_BUF_START) {
+		ictx->input_space = INPUT_BUF_START;
+		std::string().swap(ictx->input_buf);
+		ictx->input_buf.reserve(INPUT_BUF_START);
+	}
+}
+
+int
+input_intermediate(input_ctx *ictx)
+{
+	if (ictx->interm_len == sizeof ictx->interm_buf - 1)
+		ictx->flags |= INPUT_DISCARD;
+	else {
+		ictx->interm_buf[ictx->interm_len++] = ictx->ch;
+		ictx->interm_buf[ictx->interm_len] = '\0';
+	}
+	return 0;
+}
+
+int
+input_parameter(input_ctx *ictx)
+{
+	if (ictx->param_len == sizeof ictx->param_buf - 1)
+		ictx->flags |= INPUT_DISCARD;
+	else {
+		ictx->param_buf[ictx->param_len++] = ictx->ch;
+		ictx->param_buf[ictx->param_len] = '\0';
+	}
+	return 0;
+}
+
+// Collects a byte of a string; the buffer doubles as needed up to 1 MiB,
+// after which the string is thrown away when it ends.
+int
+input_input(input_ctx *ictx)
+{
+	size_t available = ictx->input_space;
+
+	while (ictx->input_buf.size() + 1 >= available) {
+		available *= 2;
+		if (available > INPUT_BUF_LIMIT) {
+			ictx->flags |= INPUT_DISCARD;
+			return 0;
+		}
+		ictx->input_space = available;
+	}
+	ictx->input_buf += (char)ictx->ch;
+	return 0;
+}
+
+int
+input_end_bel(input_ctx *ictx)
+{
+	log_debug("%s", __func__);
+	ictx->input_end = INPUT_END_BEL;
+	return 0;
+}
+
+static void
+input_enter_string(input_ctx *ictx, const char *name)
+{
+	log_debug("%s", name);
+	input_clear(ictx);
+	input_timer_start(ictx);
+	ictx->last = -1;
+}
+
+void
+input_enter_dcs(input_ctx *ictx)
+{
+	input_enter_string(ictx, __func__);
+}
+
+void
+input_enter_osc(input_ctx *ictx)
+{
+	input_enter_string(ictx, __func__);
+}
+
+void
+input_enter_apc(input_ctx *ictx)
+{
+	input_enter_string(ictx, __func__);
+}
+
+void
+input_enter_rename(input_ctx *ictx)
+{
+	input_enter_string(ictx, __func__);
+}
+
+// Reads a decimal number from 0 to INT_MAX; false for anything else.
+static bool
+input_number(std::string_view field, int *value)
+{
+	if (field.empty() || field.size() > 10)
+		return false;
+	long long n = 0;
+	for (char c : field) {
+		if (c < '0' || c > '9')
+			return false;
+		n = n * 10 + (c - '0');
+	}
+	if (n > INT_MAX)
+		return false;
+	*value = (int)n;
+	return true;
+}
+
+// Splits the parameters at ";". False drops the sequence: a field that is
+// not a number, or more parameters than the list holds.
+static bool
+input_split(input_ctx *ictx)
+{
+	ictx->param_list_len = 0;
+	if (ictx->param_len == 0)
+		return true;
+
+	std::string_view params((const char *)ictx->param_buf, ictx->param_len);
+	const u_int size = sizeof ictx->param_list / sizeof ictx->param_list[0];
+	for (;;) {
+		size_t end = params.find(';');
+		std::string_view field = params.substr(0, end);
+
+		input_param *ip = &ictx->param_list[ictx->param_list_len];
+		if (field.empty())
+			ip->type = INPUT_MISSING;
+		else if (field.find(':') != std::string_view::npos) {
+			ip->type = INPUT_STRING;
+			ip->str.assign(field);
+		} else {
+			ip->type = INPUT_NUMBER;
+			if (!input_number(field, &ip->num))
+				return false;
+		}
+		if (++ictx->param_list_len == size)
+			return false;
+
+		if (end == std::string_view::npos)
+			break;
+		params.remove_prefix(end + 1);
+	}
+
+	if (log_enabled()) {
+		for (u_int i = 0; i < ictx->param_list_len; i++) {
+			const input_param *ip = &ictx->param_list[i];
+			if (ip->type == INPUT_MISSING)
+				log_debug("parameter %u: missing", i);
+			else if (ip->type == INPUT_STRING)
+				log_debug("parameter %u: string %s", i,
+				    ip->str.c_str());
+			else
+				log_debug("parameter %u: number %d", i, ip->num);
+		}
+	}
+	return true;
+}
+
+int
+input_get(const input_ctx *ictx, u_int validx, int minval, int defval)
+{
+	if (validx >= ictx->param_list_len)
+		return defval;
+	const input_param *ip = &ictx->param_list[validx];
+	if (ip->type == INPUT_MISSING)
+		return defval;
+	if (ip->type == INPUT_STRING)
+		return -1;
+	return ip->num < minval ? minval : ip->num;
+}
+
+// Used by the CSI dispatcher: split and look up, or log and give up.
+const input_table_entry *
+input_csi_lookup(input_ctx *ictx)
+{
+	log_debug("input_csi_dispatch: '%c' \"%s\" \"%s\"", ictx->ch,
+	    ictx->interm_buf, ictx->param_buf);
+
+	if (!input_split(ictx))
+		return nullptr;
+	const input_table_entry *entry = input_table_find(ictx,
+	    input_csi_table, input_csi_table_size);
+	if (entry == nullptr)
+		log_debug("input_csi_dispatch: unknown '%c'", ictx->ch);
+	return entry;
+}

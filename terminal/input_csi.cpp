@@ -1,0 +1,546 @@
+// CSI sequences: cursor movement, editing, scrolling, tabs, modes, reports
+// and window operations. Attributes (SGR) are in input_sgr.cpp.
+#include "terminal/input.h"
+
+#include "server/log.h"
+#include "terminal/input_pane.h"
+
+#include <cctype>
+#include <string>
+
+// The version reported to programs that ask (CSI 1337 n).
+static const char input_version[] = "3.1c";
+
+static void
+input_csi_dispatch_rm(input_ctx *ictx)
+{
+	for (u_int i = 0; i < ictx->param_list_len; i++) {
+		switch (input_get(ictx, i, 0, -1)) {
+		case -1:
+			break;
+		case 4:		// IRM
+			screen_write_mode_clear(&ictx->ctx, MODE_INSERT);
+			break;
+		case 34:
+			screen_write_mode_set(&ictx->ctx, MODE_CURSOR_BLINKING);
+			break;
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+	}
+}
+
+static void
+input_csi_dispatch_sm(input_ctx *ictx)
+{
+	for (u_int i = 0; i < ictx->param_list_len; i++) {
+		switch (input_get(ictx, i, 0, -1)) {
+		case -1:
+			break;
+		case 4:		// IRM
+			screen_write_mode_set(&ictx->ctx, MODE_INSERT);
+			break;
+		case 34:
+			screen_write_mode_clear(&ictx->ctx, MODE_CURSOR_BLINKING);
+			break;
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+	}
+}
+
+static void
+input_csi_dispatch_rm_private(input_ctx *ictx)
+{
+	screen_write_ctx *sctx = &ictx->ctx;
+	grid_cell *gc = &ictx->cell.cell;
+
+	for (u_int i = 0; i < ictx->param_list_len; i++) {
+		switch (input_get(ictx, i, 0, -1)) {
+		case -1:
+			break;
+		case 1:		// DECCKM
+			screen_write_mode_clear(sctx, MODE_KEYPAD_CURSOR);
+			break;
+		case 3:		// DECCOLM
+			screen_write_cursormove(sctx, 0, 0, true);
+			screen_write_clearscreen(sctx, gc->bg);
+			break;
+		case 6:		// DECOM
+			screen_write_mode_clear(sctx, MODE_ORIGIN);
+			screen_write_cursormove(sctx, 0, 0, true);
+			break;
+		case 7:		// DECAWM
+			screen_write_mode_clear(sctx, MODE_WRAP);
+			break;
+		case 12:
+			screen_write_mode_clear(sctx, MODE_CURSOR_BLINKING);
+			break;
+		case 25:	// TCEM
+			screen_write_mode_clear(sctx, MODE_CURSOR);
+			break;
+		case 1000:
+		case 1001:
+		case 1002:
+		case 1003:
+			screen_write_mode_clear(sctx, MODE_MOUSE_ANY);
+			break;
+		case 1004:
+			screen_write_mode_clear(sctx, MODE_FOCUS_EVENTS);
+			break;
+		case 1005:
+			screen_write_mode_clear(sctx, MODE_MOUSE_UTF8);
+			break;
+		case 1006:
+			screen_write_mode_clear(sctx, MODE_MOUSE_SGR);
+			break;
+		case 47:
+		case 1047:
+			ictx->wp->alternate_off(gc, false);
+			break;
+		case 1049:
+			ictx->wp->alternate_off(gc, true);
+			break;
+		case 2004:
+			screen_write_mode_clear(sctx, MODE_BRACKET_PASTE);
+			break;
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+	}
+}
+
+static void
+input_csi_dispatch_sm_private(input_ctx *ictx)
+{
+	screen_write_ctx *sctx = &ictx->ctx;
+	grid_cell *gc = &ictx->cell.cell;
+
+	for (u_int i = 0; i < ictx->param_list_len; i++) {
+		switch (input_get(ictx, i, 0, -1)) {
+		case -1:
+			break;
+		case 1:		// DECCKM
+			screen_write_mode_set(sctx, MODE_KEYPAD_CURSOR);
+			break;
+		case 3:		// DECCOLM
+			screen_write_cursormove(sctx, 0, 0, true);
+			screen_write_clearscreen(sctx, gc->bg);
+			break;
+		case 6:		// DECOM
+			screen_write_mode_set(sctx, MODE_ORIGIN);
+			screen_write_cursormove(sctx, 0, 0, true);
+			break;
+		case 7:		// DECAWM
+			screen_write_mode_set(sctx, MODE_WRAP);
+			break;
+		case 12:
+			screen_write_mode_set(sctx, MODE_CURSOR_BLINKING);
+			break;
+		case 25:	// TCEM
+			screen_write_mode_set(sctx, MODE_CURSOR);
+			break;
+		case 1000:
+			screen_write_mode_clear(sctx, MODE_MOUSE_ANY);
+			screen_write_mode_set(sctx, MODE_MOUSE_STANDARD);
+			break;
+		case 1002:
+			screen_write_mode_clear(sctx, MODE_MOUSE_ANY);
+			screen_write_mode_set(sctx, MODE_MOUSE_BUTTON);
+			break;
+		case 1003:
+			screen_write_mode_clear(sctx, MODE_MOUSE_ANY);
+			screen_write_mode_set(sctx, MODE_MOUSE_ALL);
+			break;
+		case 1004:
+			if (sctx->s->mode & MODE_FOCUS_EVENTS)
+				break;
+			screen_write_mode_set(sctx, MODE_FOCUS_EVENTS);
+			ictx->wp->focus_push();
+			break;
+		case 1005:
+			screen_write_mode_set(sctx, MODE_MOUSE_UTF8);
+			break;
+		case 1006:
+			screen_write_mode_set(sctx, MODE_MOUSE_SGR);
+			break;
+		case 47:
+		case 1047:
+			ictx->wp->alternate_on(gc, false);
+			break;
+		case 1049:
+			ictx->wp->alternate_on(gc, true);
+			break;
+		case 2004:
+			screen_write_mode_set(sctx, MODE_BRACKET_PASTE);
+			break;
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+	}
+}
+
+static void
+input_csi_dispatch_winops(input_ctx *ictx)
+{
+	screen *s = ictx->ctx.s;
+	u_int m = 0;
+	int n;
+
+	while ((n = input_get(ictx, m, 0, -1)) != -1) {
+		switch (n) {
+		case 1:
+		case 2:
+		case 5:
+		case 6:
+		case 7:
+		case 11:
+		case 13:
+		case 14:
+		case 19:
+		case 20:
+		case 21:
+		case 24:
+			break;
+		case 3:
+		case 4:
+		case 8:
+			m++;
+			if (input_get(ictx, m, 0, -1) == -1)
+				return;
+			[[fallthrough]];
+		case 9:
+		case 10:
+			m++;
+			if (input_get(ictx, m, 0, -1) == -1)
+				return;
+			break;
+		case 22:
+			m++;
+			switch (input_get(ictx, m, 0, -1)) {
+			case -1:
+				return;
+			case 0:
+			case 2:
+				screen_push_title(s);
+				break;
+			}
+			break;
+		case 23:
+			m++;
+			switch (input_get(ictx, m, 0, -1)) {
+			case -1:
+				return;
+			case 0:
+			case 2:
+				screen_pop_title(s);
+				ictx->wp->status_changed();
+				break;
+			}
+			break;
+		case 18: {
+			u_int sx, sy;
+			ictx->wp->size(&sx, &sy);
+			input_reply(ictx, "\033[8;%u;%ut", sy, sx);
+			break;
+		}
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+		m++;
+	}
+}
+
+// Moves back to the previous tab stop n times, stopping at column 0.
+static void
+input_csi_back_tab(input_ctx *ictx, int n)
+{
+	screen *s = ictx->ctx.s;
+	u_int cx = s->cx;
+
+	if (cx > screen_size_x(s) - 1)
+		cx = screen_size_x(s) - 1;
+	while (cx > 0 && n-- > 0) {
+		do
+			cx--;
+		while (cx > 0 && !(cx < s->tabs.size() && s->tabs[cx]));
+	}
+	s->cx = cx;
+}
+
+// Prints the last character n more times. The count is capped at a
+// screenful: more changes nothing but would hold up the server.
+static void
+input_csi_repeat(input_ctx *ictx, int n)
+{
+	screen *s = ictx->ctx.s;
+
+	if (ictx->last == -1)
+		return;
+	u_int limit = screen_size_x(s) * screen_size_y(s);
+	if ((u_int)n > limit)
+		n = limit;
+
+	ictx->ch = ictx->last;
+	for (int i = 0; i < n; i++)
+		input_print(ictx);
+}
+
+int
+input_csi_dispatch(input_ctx *ictx)
+{
+	screen_write_ctx *sctx = &ictx->ctx;
+	screen *s = sctx->s;
+	u_int bg = ictx->cell.cell.bg;
+	int n, m;
+
+	if (ictx->flags & INPUT_DISCARD)
+		return 0;
+	const input_table_entry *entry = input_csi_lookup(ictx);
+	if (entry == nullptr)
+		return 0;
+
+	switch ((input_csi_type)entry->type) {
+	case INPUT_CSI_CBT:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			input_csi_back_tab(ictx, n);
+		break;
+	case INPUT_CSI_CUB:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_cursorleft(sctx, n);
+		break;
+	case INPUT_CSI_CUD:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_cursordown(sctx, n);
+		break;
+	case INPUT_CSI_CUF:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_cursorright(sctx, n);
+		break;
+	case INPUT_CSI_CUP:
+		n = input_get(ictx, 0, 1, 1);
+		m = input_get(ictx, 1, 1, 1);
+		if (n != -1 && m != -1)
+			screen_write_cursormove(sctx, m - 1, n - 1, true);
+		break;
+	case INPUT_CSI_WINOPS:
+		input_csi_dispatch_winops(ictx);
+		break;
+	case INPUT_CSI_CUU:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_cursorup(sctx, n);
+		break;
+	case INPUT_CSI_CNL:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1) {
+			screen_write_carriagereturn(sctx);
+			screen_write_cursordown(sctx, n);
+		}
+		break;
+	case INPUT_CSI_CPL:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1) {
+			screen_write_carriagereturn(sctx);
+			screen_write_cursorup(sctx, n);
+		}
+		break;
+	case INPUT_CSI_DA:
+		switch (input_get(ictx, 0, 0, 0)) {
+		case -1:
+			break;
+		case 0:
+			input_reply(ictx, "\033[?1;2c");
+			break;
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+		break;
+	case INPUT_CSI_DA_TWO:
+		switch (input_get(ictx, 0, 0, 0)) {
+		case -1:
+			break;
+		case 0:
+			input_reply(ictx, "\033[>84;0;0c");
+			break;
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+		break;
+	case INPUT_CSI_ECH:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_clearcharacter(sctx, n, bg);
+		break;
+	case INPUT_CSI_DCH:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_deletecharacter(sctx, n, bg);
+		break;
+	case INPUT_CSI_DECSTBM:
+		n = input_get(ictx, 0, 1, 1);
+		m = input_get(ictx, 1, 1, screen_size_y(s));
+		if (n != -1 && m != -1)
+			screen_write_scrollregion(sctx, n - 1, m - 1);
+		break;
+	case INPUT_CSI_DL:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_deleteline(sctx, n, bg);
+		break;
+	case INPUT_CSI_DSR:
+		switch (input_get(ictx, 0, 0, -2)) {
+		case -1:
+			break;
+		case 5:
+			input_reply(ictx, "\033[0n");
+			break;
+		case 6:
+			input_reply(ictx, "\033[%u;%uR", s->cy + 1, s->cx + 1);
+			break;
+		case 1337: {
+			std::string version = input_version;
+			for (char &c : version)
+				c = toupper((u_char)c);
+			input_reply(ictx, "\033[FERL %sn", version.c_str());
+			break;
+		}
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+		break;
+	case INPUT_CSI_ED:
+		switch (input_get(ictx, 0, 0, 0)) {
+		case -1:
+			break;
+		case 0:
+			screen_write_clearendofscreen(sctx, bg);
+			break;
+		case 1:
+			screen_write_clearstartofscreen(sctx, bg);
+			break;
+		case 2:
+			screen_write_clearscreen(sctx, bg);
+			break;
+		case 3:
+			if (input_get(ictx, 1, 0, 0) == 0)
+				screen_write_clearhistory(sctx);
+			break;
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+		break;
+	case INPUT_CSI_EL:
+		switch (input_get(ictx, 0, 0, 0)) {
+		case -1:
+			break;
+		case 0:
+			screen_write_clearendofline(sctx, bg);
+			break;
+		case 1:
+			screen_write_clearstartofline(sctx, bg);
+			break;
+		case 2:
+			screen_write_clearline(sctx, bg);
+			break;
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+		break;
+	case INPUT_CSI_HPA:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_cursormove(sctx, n - 1, -1, true);
+		break;
+	case INPUT_CSI_ICH:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_insertcharacter(sctx, n, bg);
+		break;
+	case INPUT_CSI_IL:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_insertline(sctx, n, bg);
+		break;
+	case INPUT_CSI_REP:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			input_csi_repeat(ictx, n);
+		break;
+	case INPUT_CSI_RCP:
+		input_restore_state(ictx);
+		break;
+	case INPUT_CSI_RM:
+		input_csi_dispatch_rm(ictx);
+		break;
+	case INPUT_CSI_RM_PRIVATE:
+		input_csi_dispatch_rm_private(ictx);
+		break;
+	case INPUT_CSI_SCP:
+		input_save_state(ictx);
+		break;
+	case INPUT_CSI_SGR:
+		input_csi_dispatch_sgr(ictx);
+		break;
+	case INPUT_CSI_SM:
+		input_csi_dispatch_sm(ictx);
+		break;
+	case INPUT_CSI_SM_PRIVATE:
+		input_csi_dispatch_sm_private(ictx);
+		break;
+	case INPUT_CSI_SU:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_scrollup(sctx, n, bg);
+		break;
+	case INPUT_CSI_SD:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_scrolldown(sctx, n, bg);
+		break;
+	case INPUT_CSI_TBC:
+		switch (input_get(ictx, 0, 0, 0)) {
+		case -1:
+			break;
+		case 0:
+			// Only inside the screen, as for setting a stop.
+			if (s->cx < screen_size_x(s) && s->cx < s->tabs.size())
+				s->tabs[s->cx] = false;
+			break;
+		case 3:
+			s->tabs.assign(s->tabs.size(), false);
+			break;
+		default:
+			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			break;
+		}
+		break;
+	case INPUT_CSI_VPA:
+		n = input_get(ictx, 0, 1, 1);
+		if (n != -1)
+			screen_write_cursormove(sctx, -1, n - 1, true);
+		break;
+	case INPUT_CSI_DECSCUSR:
+		n = input_get(ictx, 0, 0, 0);
+		if (n != -1)
+			screen_set_cursor_style(s, n);
+		break;
+	}
+
+	ictx->last = -1;
+	return 0;
+}

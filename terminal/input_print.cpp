@@ -1,0 +1,148 @@
+// Printing: ASCII text through the character sets, UTF-8 characters, and
+// the C0 control characters.
+#include "terminal/input.h"
+
+#include "server/log.h"
+#include "terminal/input_pane.h"
+
+// Which set is in use: 1 for the line-drawing set.
+static int
+input_current_set(const input_ctx *ictx)
+{
+	return ictx->cell.set == 0 ? ictx->cell.g0set : ictx->cell.g1set;
+}
+
+int
+input_print(input_ctx *ictx)
+{
+	// A UTF-8 character cannot continue past printable ASCII.
+	ictx->utf8started = 0;
+
+	grid_cell *gc = &ictx->cell.cell;
+	if (input_current_set(ictx) == 1)
+		gc->attr |= GRID_ATTR_CHARSET;
+	else
+		gc->attr &= ~GRID_ATTR_CHARSET;
+
+	utf8_set(&gc->data, ictx->ch);
+	screen_write_collect_add(&ictx->ctx, gc);
+	ictx->last = ictx->ch;
+
+	gc->attr &= ~GRID_ATTR_CHARSET;
+	return 0;
+}
+
+void
+input_print_text(input_ctx *ictx, const u_char *text, size_t len)
+{
+	if (input_current_set(ictx) == 1) {
+		for (size_t i = 0; i < len; i++) {
+			ictx->ch = text[i];
+			input_print(ictx);
+		}
+		return;
+	}
+
+	ictx->utf8started = 0;
+	grid_cell *gc = &ictx->cell.cell;
+	gc->attr &= ~GRID_ATTR_CHARSET;
+	utf8_set(&gc->data, text[0]);
+	screen_write_collect_text(&ictx->ctx, gc, text, len);
+	utf8_set(&gc->data, text[len - 1]);
+	ictx->ch = ictx->last = text[len - 1];
+}
+
+int
+input_top_bit_set(input_ctx *ictx)
+{
+	utf8_data *ud = &ictx->utf8data;
+
+	ictx->last = -1;
+
+	if (!ictx->utf8started) {
+		if (utf8_open(ud, ictx->ch) == UTF8_MORE)
+			ictx->utf8started = 1;
+		return 0;
+	}
+
+	switch (utf8_append(ud, ictx->ch)) {
+	case UTF8_MORE:
+		return 0;
+	case UTF8_ERROR:
+		ictx->utf8started = 0;
+		return 0;
+	case UTF8_DONE:
+		break;
+	}
+	ictx->utf8started = 0;
+
+	log_debug("%s %hhu '%*s' (width %hhu)", __func__, ud->size,
+	    (int)ud->size, ud->data, ud->width);
+
+	utf8_copy(&ictx->cell.cell.data, ud);
+	screen_write_collect_add(&ictx->ctx, &ictx->cell.cell);
+	return 0;
+}
+
+// Moves to the next tab stop, or the last column when there is none.
+static void
+input_tab(input_ctx *ictx)
+{
+	screen *s = ictx->ctx.s;
+	u_int sx = screen_size_x(s);
+
+	if (s->cx >= sx - 1)
+		return;
+	do {
+		s->cx++;
+		if (s->cx < s->tabs.size() && s->tabs[s->cx])
+			break;
+	} while (s->cx < sx - 1);
+}
+
+int
+input_c0_dispatch(input_ctx *ictx)
+{
+	screen_write_ctx *sctx = &ictx->ctx;
+	screen *s = sctx->s;
+
+	ictx->utf8started = 0;
+
+	log_debug("%s: '%c'", __func__, ictx->ch);
+
+	switch (ictx->ch) {
+	case '\000':	// NUL
+		break;
+	case '\007':	// BEL
+		ictx->wp->bell();
+		break;
+	case '\010':	// BS
+		screen_write_backspace(sctx);
+		break;
+	case '\011':	// HT
+		input_tab(ictx);
+		break;
+	case '\012':	// LF
+	case '\013':	// VT
+	case '\014':	// FF
+		screen_write_linefeed(sctx, false, ictx->cell.cell.bg);
+		if (s->mode & MODE_LF_ADDS_CR)
+			screen_write_carriagereturn(sctx);
+		break;
+	case '\015':	// CR
+		screen_write_carriagereturn(sctx);
+		break;
+	case '\016':	// SO
+		ictx->cell.set = 1;
+		break;
+	case '\017':	// SI
+		ictx->cell.set = 0;
+		break;
+	default:
+		log_debug("%s: unknown '%c'", __func__, ictx->ch);
+		break;
+	}
+
+	ictx->last = -1;
+	return 0;
+}

@@ -1,0 +1,236 @@
+// Character attributes (CSI m): attributes and colours in both the ";" and
+// the ":" forms.
+#include "terminal/input.h"
+
+#include "server/log.h"
+
+#include <climits>
+#include <string_view>
+
+// Sets fg (38), bg (48) or the underline colour (58) to a palette index;
+// an index that is missing (-1) or out of range resets fg or bg.
+static void
+input_sgr_256(input_ctx *ictx, int fgbg, int c)
+{
+	grid_cell *gc = &ictx->cell.cell;
+
+	if (c == -1 || c > 255) {
+		if (fgbg == 38)
+			gc->fg = 8;
+		else if (fgbg == 48)
+			gc->bg = 8;
+		return;
+	}
+	if (fgbg == 38)
+		gc->fg = c | COLOUR_FLAG_256;
+	else if (fgbg == 48)
+		gc->bg = c | COLOUR_FLAG_256;
+	else if (fgbg == 58)
+		gc->us = c | COLOUR_FLAG_256;
+}
+
+// Sets an RGB colour; false (and nothing set) unless all three components
+// are there and 0-255.
+static bool
+input_sgr_rgb(input_ctx *ictx, int fgbg, int r, int g, int b)
+{
+	grid_cell *gc = &ictx->cell.cell;
+
+	if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+		return false;
+	int c = colour_join_rgb(r, g, b);
+	if (fgbg == 38)
+		gc->fg = c;
+	else if (fgbg == 48)
+		gc->bg = c;
+	else if (fgbg == 58)
+		gc->us = c;
+	return true;
+}
+
+static void
+input_sgr_underline(grid_cell *gc, int style)
+{
+	static const int styles[] = {
+		0, GRID_ATTR_UNDERSCORE, GRID_ATTR_DOUBLE_UNDERSCORE,
+		GRID_ATTR_CURLY_UNDERSCORE, GRID_ATTR_DOTTED_UNDERSCORE,
+		GRID_ATTR_DASHED_UNDERSCORE
+	};
+	if (style < 0 || style > 5)
+		return;
+	gc->attr &= ~GRID_ATTR_ALL_UNDERSCORE;
+	gc->attr |= styles[style];
+}
+
+// One parameter in the ":" form, such as 4:3 or 38:2::10:20:30.
+static void
+input_sgr_colon(input_ctx *ictx, u_int i)
+{
+	std::string_view s = ictx->param_list[i].str;
+	int p[7];
+	u_int n = 0;
+
+	for (;;) {
+		if (n == sizeof p / sizeof p[0])
+			return;	// an eighth field
+		size_t end = s.find(':');
+		std::string_view field = s.substr(0, end);
+		p[n] = -1;
+		if (!field.empty()) {
+			long long v = 0;
+			for (char c : field) {
+				if (c < '0' || c > '9' || v > INT_MAX)
+					return;
+				v = v * 10 + (c - '0');
+			}
+			if (v > INT_MAX)
+				return;
+			p[n] = (int)v;
+		}
+		log_debug("%s: %u = %d", "input_csi_dispatch_sgr_colon", n, p[n]);
+		n++;
+		if (end == std::string_view::npos)
+			break;
+		s.remove_prefix(end + 1);
+	}
+
+	if (p[0] == 4) {
+		if (n == 2)
+			input_sgr_underline(&ictx->cell.cell, p[1]);
+		return;
+	}
+	if (n < 2 || (p[0] != 38 && p[0] != 48 && p[0] != 58))
+		return;
+	switch (p[1]) {
+	case 2: {
+		// With six or more fields, field 2 is a colour space.
+		if (n < 5)
+			break;
+		u_int at = n == 5 ? 2 : 3;
+		if (n < at + 3)
+			break;
+		input_sgr_rgb(ictx, p[0], p[at], p[at + 1], p[at + 2]);
+		break;
+	}
+	case 5:
+		if (n >= 3)
+			input_sgr_256(ictx, p[0], p[2]);
+		break;
+	}
+}
+
+void
+input_csi_dispatch_sgr(input_ctx *ictx)
+{
+	grid_cell *gc = &ictx->cell.cell;
+
+	if (ictx->param_list_len == 0) {
+		*gc = grid_default_cell;
+		return;
+	}
+
+	for (u_int i = 0; i < ictx->param_list_len; i++) {
+		if (ictx->param_list[i].type == INPUT_STRING) {
+			input_sgr_colon(ictx, i);
+			continue;
+		}
+		int n = input_get(ictx, i, 0, 0);
+		if (n == -1)
+			continue;
+
+		if (n == 38 || n == 48 || n == 58) {
+			i++;
+			switch (input_get(ictx, i, 0, -1)) {
+			case 2:
+				if (input_sgr_rgb(ictx, n, input_get(ictx, i + 1, 0, -1),
+				    input_get(ictx, i + 2, 0, -1),
+				    input_get(ictx, i + 3, 0, -1)))
+					i += 3;
+				break;
+			case 5:
+				input_sgr_256(ictx, n, input_get(ictx, i + 1, 0, -1));
+				i++;
+				break;
+			}
+			continue;
+		}
+
+		switch (n) {
+		case 0:
+			*gc = grid_default_cell;
+			break;
+		case 1:
+			gc->attr |= GRID_ATTR_BRIGHT;
+			break;
+		case 2:
+			gc->attr |= GRID_ATTR_DIM;
+			break;
+		case 3:
+			gc->attr |= GRID_ATTR_ITALICS;
+			break;
+		case 4:
+			input_sgr_underline(gc, 1);
+			break;
+		case 5:
+			gc->attr |= GRID_ATTR_BLINK;
+			break;
+		case 7:
+			gc->attr |= GRID_ATTR_REVERSE;
+			break;
+		case 8:
+			gc->attr |= GRID_ATTR_HIDDEN;
+			break;
+		case 9:
+			gc->attr |= GRID_ATTR_STRIKETHROUGH;
+			break;
+		case 22:
+			gc->attr &= ~(GRID_ATTR_BRIGHT | GRID_ATTR_DIM);
+			break;
+		case 23:
+			gc->attr &= ~GRID_ATTR_ITALICS;
+			break;
+		case 24:
+			gc->attr &= ~GRID_ATTR_ALL_UNDERSCORE;
+			break;
+		case 25:
+			gc->attr &= ~GRID_ATTR_BLINK;
+			break;
+		case 27:
+			gc->attr &= ~GRID_ATTR_REVERSE;
+			break;
+		case 28:
+			gc->attr &= ~GRID_ATTR_HIDDEN;
+			break;
+		case 29:
+			gc->attr &= ~GRID_ATTR_STRIKETHROUGH;
+			break;
+		case 30 ... 37:
+			gc->fg = n - 30;
+			break;
+		case 39:
+			gc->fg = 8;
+			break;
+		case 40 ... 47:
+			gc->bg = n - 40;
+			break;
+		case 49:
+			gc->bg = 8;
+			break;
+		case 53:
+			gc->attr |= GRID_ATTR_OVERLINE;
+			break;
+		case 55:
+			gc->attr &= ~GRID_ATTR_OVERLINE;
+			break;
+		case 59:
+			gc->us = 0;
+			break;
+		case 90 ... 97:
+			gc->fg = n;
+			break;
+		case 100 ... 107:
+			gc->bg = n - 10;
+			break;
+		}
+	}
+}

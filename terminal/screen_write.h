@@ -1,0 +1,194 @@
+// The write context: every change to a screen goes through one.
+//
+// A context applies each change to the screen's grid at once (the grid is
+// always current) and describes it as a terminal command, a tty_ctx handed
+// to tty_write, which replays it on every client showing the pane (nothing
+// is shown when the context has no pane). Plain one-byte text is collected
+// into runs of up to 255 bytes per row and sent as one cells command each,
+// and line feeds at the bottom of the scroll region are counted and sent as
+// one scroll-up; both are flushed before any command whose effect depends
+// on them. A context lives for one burst of changes (one parse of pane
+// output, one redraw) and is stopped before returning to the event loop.
+//
+// The context owns its runs; the screen and pane belong to the caller. The
+// drawing routines built on these operations (text, boxes, copies,
+// previews) are declared here too and live in screen_draw.cpp.
+#pragma once
+
+#include "terminal/screen.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct window_pane;
+
+// The terminal commands a write context produces.
+enum class tty_cmd : uint8_t {
+	alignmenttest,
+	cell,
+	cells,
+	clearcharacter,
+	clearendofline,
+	clearendofscreen,
+	clearline,
+	clearscreen,
+	clearstartofline,
+	clearstartofscreen,
+	deletecharacter,
+	deleteline,
+	insertcharacter,
+	insertline,
+	rawstring,
+	reverseindex,
+	scrolldown,
+	scrollup,
+	setselection,
+};
+const char *tty_cmd_name(tty_cmd cmd);
+
+// One terminal command. The write context fills everything up to bg;
+// tty_write fills the view fields per client.
+struct tty_ctx {
+	window_pane *wp;
+
+	const grid_cell *cell;
+	int wrapped;
+
+	u_int num;
+	const void *ptr;
+
+	u_int ocx;
+	u_int ocy;
+
+	u_int orupper;
+	u_int orlower;
+
+	u_int xoff;
+	u_int yoff;
+
+	u_int bg;
+
+	int bigger;
+	u_int ox;
+	u_int oy;
+	u_int sx;
+	u_int sy;
+};
+
+// Runs one command on every client that shows ctx->wp (terminal output).
+void tty_write(tty_cmd cmd, tty_ctx *ctx);
+
+// An observer of every command a write context sends, whether or not it
+// has a pane; tests use it as a recording terminal. Returns the old one.
+using screen_write_observer = void (*)(tty_cmd, const tty_ctx *, void *);
+struct screen_write_watch {
+	screen_write_observer fn;
+	void *arg;
+};
+screen_write_watch screen_write_set_observer(screen_write_watch watch);
+
+struct screen_write_collect_item {
+	u_int x;
+	int wrapped;
+	u_int used;
+	char data[256];
+	grid_cell gc;
+};
+
+struct screen_write_ctx {
+	window_pane *wp = nullptr;
+	screen *s = nullptr;
+
+	screen_write_collect_item *item = nullptr;
+	std::vector<std::vector<screen_write_collect_item *>> list;
+
+	u_int scrolled = 0;
+	u_int bg = 8;
+
+	u_int cells = 0;
+	u_int written = 0;
+	u_int skipped = 0;
+
+	// Runs are kept for reuse from one burst to the next.
+	std::vector<std::unique_ptr<screen_write_collect_item>> pool;
+	std::vector<screen_write_collect_item *> spare;
+};
+
+void screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s);
+void screen_write_stop(screen_write_ctx *ctx);
+void screen_write_reset(screen_write_ctx *ctx);
+
+void screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc);
+void screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc);
+void screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
+    const u_char *text, size_t len);
+void screen_write_collect_end(screen_write_ctx *ctx);
+void screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only);
+
+void screen_write_set_cursor(screen_write_ctx *ctx, int cx, int cy);
+void screen_write_mode_set(screen_write_ctx *ctx, int mode);
+void screen_write_mode_clear(screen_write_ctx *ctx, int mode);
+void screen_write_cursorup(screen_write_ctx *ctx, u_int ny);
+void screen_write_cursordown(screen_write_ctx *ctx, u_int ny);
+void screen_write_cursorright(screen_write_ctx *ctx, u_int nx);
+void screen_write_cursorleft(screen_write_ctx *ctx, u_int nx);
+void screen_write_backspace(screen_write_ctx *ctx);
+void screen_write_carriagereturn(screen_write_ctx *ctx);
+void screen_write_cursormove(screen_write_ctx *ctx, int px, int py,
+    bool origin);
+void screen_write_scrollregion(screen_write_ctx *ctx, u_int rupper,
+    u_int rlower);
+void screen_write_alignmenttest(screen_write_ctx *ctx);
+void screen_write_insertcharacter(screen_write_ctx *ctx, u_int nx, u_int bg);
+void screen_write_deletecharacter(screen_write_ctx *ctx, u_int nx, u_int bg);
+void screen_write_clearcharacter(screen_write_ctx *ctx, u_int nx, u_int bg);
+void screen_write_insertline(screen_write_ctx *ctx, u_int ny, u_int bg);
+void screen_write_deleteline(screen_write_ctx *ctx, u_int ny, u_int bg);
+void screen_write_clearline(screen_write_ctx *ctx, u_int bg);
+void screen_write_clearendofline(screen_write_ctx *ctx, u_int bg);
+void screen_write_clearstartofline(screen_write_ctx *ctx, u_int bg);
+void screen_write_reverseindex(screen_write_ctx *ctx, u_int bg);
+void screen_write_linefeed(screen_write_ctx *ctx, bool wrapped, u_int bg);
+void screen_write_scrollup(screen_write_ctx *ctx, u_int lines, u_int bg);
+void screen_write_scrolldown(screen_write_ctx *ctx, u_int lines, u_int bg);
+void screen_write_clearendofscreen(screen_write_ctx *ctx, u_int bg);
+void screen_write_clearstartofscreen(screen_write_ctx *ctx, u_int bg);
+void screen_write_clearscreen(screen_write_ctx *ctx, u_int bg);
+void screen_write_clearhistory(screen_write_ctx *ctx);
+void screen_write_setselection(screen_write_ctx *ctx, const u_char *text,
+    u_int len);
+void screen_write_rawstring(screen_write_ctx *ctx, const u_char *text,
+    u_int len);
+
+// Shared by the write context's own files.
+void screen_write_initctx(screen_write_ctx *ctx, tty_ctx *ttyctx);
+void screen_write_send(tty_cmd cmd, tty_ctx *ttyctx);
+void screen_write_collect_clear(screen_write_ctx *ctx, u_int y, u_int n);
+void screen_write_collect_scroll(screen_write_ctx *ctx);
+
+// Drawing routines (screen_draw.cpp). All draw from the cursor.
+size_t screen_write_strlen(const char *fmt, ...)
+    __attribute__((format(printf, 1, 2)));
+void screen_write_putc(screen_write_ctx *ctx, const grid_cell *gcp, u_char ch);
+void screen_write_puts(screen_write_ctx *ctx, const grid_cell *gcp,
+    const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+void screen_write_nputs(screen_write_ctx *ctx, ssize_t maxlen,
+    const grid_cell *gcp, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+void screen_write_vnputs(screen_write_ctx *ctx, ssize_t maxlen,
+    const grid_cell *gcp, const char *fmt, va_list ap)
+    __attribute__((format(printf, 4, 0)));
+void screen_write_hline(screen_write_ctx *ctx, u_int nx, bool left,
+    bool right);
+void screen_write_vline(screen_write_ctx *ctx, u_int ny, bool top,
+    bool bottom);
+void screen_write_box(screen_write_ctx *ctx, u_int nx, u_int ny);
+void screen_write_copy(screen_write_ctx *ctx, screen *src, u_int px, u_int py,
+    u_int nx, u_int ny, const std::vector<bool> *mark,
+    const grid_cell *mgc);
+void screen_write_fast_copy(screen_write_ctx *ctx, screen *src, u_int px,
+    u_int py, u_int nx, u_int ny);
+void screen_write_preview(screen_write_ctx *ctx, screen *src, u_int nx,
+    u_int ny);

@@ -1,0 +1,207 @@
+// The write context, watched through the commands it sends: what reaches
+// terminals, when, and that the grid agrees with it.
+#include "terminal/screen_write.h"
+#include "tests/support/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScreenWriteTest : public testing::Test {
+protected:
+	void
+	SetUp() override
+	{
+		ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
+	}
+};
+
+using lines = std::vector<std::string>;
+
+TEST_F(ScreenWriteTest, TextGoesOutAsOneRunPerRow)
+{
+	headless_pane hp(80, 24);
+	hp.feed(std::string(300, 'x'));
+	lines want = {
+		"cells 0,0 \"" + std::string(80, 'x') + "\"",
+		"cells 0,1 \"" + std::string(80, 'x') + "\"",
+		"cells 0,2 \"" + std::string(80, 'x') + "\"",
+		"cells 0,3 \"" + std::string(60, 'x') + "\"",
+	};
+	EXPECT_EQ(hp.commands, want);
+	for (u_int y = 0; y < 3; y++)
+		EXPECT_TRUE(hp.s.grid->linedata[y].flags & GRID_LINE_WRAPPED);
+	EXPECT_FALSE(hp.s.grid->linedata[3].flags & GRID_LINE_WRAPPED);
+	EXPECT_EQ(hp.s.cx, 60u);
+	EXPECT_EQ(hp.terminal_differs(), "");
+}
+
+TEST_F(ScreenWriteTest, RunsEndAfter255Bytes)
+{
+	headless_pane hp(300, 2);
+	hp.feed(std::string(260, 'y'));
+	lines want = {
+		"cells 0,0 \"" + std::string(255, 'y') + "\"",
+		"cells 255,0 \"yyyyy\"",
+	};
+	EXPECT_EQ(hp.commands, want);
+}
+
+TEST_F(ScreenWriteTest, CombiningCharactersJoinThePreviousCell)
+{
+	headless_pane hp(10, 2);
+	hp.feed("e\xcc\x81x");
+	lines want = { "cells 0,0 \"e\"", "cell 0,0", "cells 1,0 \"x\"" };
+	EXPECT_EQ(hp.commands, want);
+	EXPECT_EQ(hp.row(0), "e\xcc\x81x");
+
+	// At column 0 there is nothing to join: dropped.
+	hp.commands.clear();
+	hp.feed("\r\n\xcc\x81");
+	EXPECT_TRUE(hp.commands.empty());
+	EXPECT_EQ(hp.row(1), "");
+}
+
+TEST_F(ScreenWriteTest, OverwritingHalfAWideCharacter)
+{
+	headless_pane hp(10, 2);
+	hp.feed("\xe4\xb8\xad\033[1;2Hz");	// narrow over the right half
+	EXPECT_EQ(hp.row(0), " z");
+	EXPECT_EQ(hp.cell(0, 0).data.width, 1);
+	EXPECT_EQ(hp.terminal_differs(), "");
+
+	hp.feed("\r\xe4\xb8\xad\033[1;1Hq");	// and over the left half
+	EXPECT_EQ(hp.row(0), "q");
+	EXPECT_FALSE(hp.cell(1, 0).flags & GRID_FLAG_PADDING);
+
+	// A run that starts on the padding of a wide character in column 0.
+	hp.feed("\r\xe4\xb8\xad\033[1;2Habc");
+	EXPECT_EQ(hp.row(0), " abc");
+	EXPECT_EQ(hp.terminal_differs(), "");
+}
+
+TEST_F(ScreenWriteTest, WithoutWrapTheLastColumnIsOverwritten)
+{
+	headless_pane hp(5, 2);
+	hp.feed("\033[?7labcdefg");
+	EXPECT_EQ(hp.row(0), "abcdg");
+	EXPECT_EQ(hp.s.cx, 4u);
+	EXPECT_EQ(hp.s.cy, 0u);
+
+	// A wide character that does not fit is dropped.
+	hp.feed("\033[1;5H\xe4\xb8\xad");
+	EXPECT_EQ(hp.row(0), "abcdg");
+	EXPECT_EQ(hp.terminal_differs(), "");
+}
+
+TEST_F(ScreenWriteTest, LineFeedsAtTheBottomAreBatched)
+{
+	headless_pane hp(10, 5);
+	hp.feed("\033[5H");
+	hp.commands.clear();
+	hp.feed("\n\n\n\n\n\n\n\n\n\n");
+	lines want = { "scrollup 0,4 5" };	// capped at the region's height
+	EXPECT_EQ(hp.commands, want);
+	EXPECT_EQ(hp.s.grid->hsize, 10u);
+
+	// A different background sends the lines before it first.
+	hp.commands.clear();
+	hp.feed("\n\n\033[41m\n\033[m\n");
+	want = { "scrollup 0,4 2", "scrollup 0,4 1 bg 1", "scrollup 0,4 1" };
+	EXPECT_EQ(hp.commands, want);
+	EXPECT_EQ(hp.cell(0, 3).bg, 1);
+	EXPECT_EQ(hp.terminal_differs(), "");
+
+	// In the middle of the screen a line feed only moves the cursor.
+	hp.commands.clear();
+	hp.feed("\033[2H\n");
+	EXPECT_TRUE(hp.commands.empty());
+	EXPECT_EQ(hp.s.cy, 2u);
+}
+
+TEST_F(ScreenWriteTest, ScrolledRunsMoveWithTheirLines)
+{
+	headless_pane hp(10, 3);
+	hp.feed("a\r\nb\r\nc\r\nd");
+	lines want = {
+		"scrollup 1,2 1",
+		"cells 0,0 \"b\"", "cells 0,1 \"c\"", "cells 0,2 \"d\"",
+	};
+	EXPECT_EQ(hp.commands, want);
+	EXPECT_EQ(hp.terminal_differs(), "");
+}
+
+TEST_F(ScreenWriteTest, EditsFlushRunsFirst)
+{
+	headless_pane hp(10, 3);
+	hp.feed("abcdef\033[1;2H\033[2@");
+	lines want = { "cells 0,0 \"abcdef\"", "insertcharacter 1,0 2" };
+	EXPECT_EQ(hp.commands, want);
+	EXPECT_EQ(hp.row(0), "a  bcdef");
+	EXPECT_EQ(hp.terminal_differs(), "");
+
+	// Clearing a whole line drops its runs instead.
+	hp.commands.clear();
+	hp.feed("\033[2Hxyz\033[2K");
+	want = { "clearline 3,1" };
+	EXPECT_EQ(hp.commands, want);
+}
+
+TEST_F(ScreenWriteTest, AlignmentTestDropsEveryRun)
+{
+	headless_pane hp(4, 3);
+	hp.feed("ab\r\ncd\r\nef\r\ngh\033#8");
+	lines want = { "alignmenttest 0,0" };
+	EXPECT_EQ(hp.commands, want);
+	for (u_int y = 0; y < 3; y++)
+		EXPECT_EQ(hp.row(y), "EEEE");
+	EXPECT_EQ(hp.terminal_differs(), "");
+}
+
+TEST_F(ScreenWriteTest, UnchangedCellsAreNotSent)
+{
+	headless_pane hp(10, 2);
+	screen_write_ctx ctx;
+	grid_cell gc = grid_default_cell;
+	screen_write_start(&ctx, nullptr, &hp.s);
+	utf8_set(&gc.data, 'k');
+	screen_write_cell(&ctx, &gc);
+	screen_write_cursormove(&ctx, 0, 0, false);
+	screen_write_cell(&ctx, &gc);
+	gc.fg = COLOUR_FLAG_256 | 3;	// palette colours never compare equal
+	screen_write_cursormove(&ctx, 0, 0, false);
+	screen_write_cell(&ctx, &gc);
+	screen_write_cursormove(&ctx, 0, 0, false);
+	screen_write_cell(&ctx, &gc);
+	screen_write_stop(&ctx);
+	EXPECT_EQ(ctx.written, 3u);
+	EXPECT_EQ(ctx.skipped, 1u);
+	EXPECT_EQ(hp.commands.size(), 3u);
+}
+
+TEST_F(ScreenWriteTest, InsertModeAfterAWrapInsertsOnTheNewLine)
+{
+	headless_pane hp(4, 3);
+	hp.feed("abcd\r\nwxyz\033[1;4H\033[4h\xe4\xb8\xad");
+	EXPECT_EQ(hp.row(0), "abcd");
+	EXPECT_EQ(hp.row(1), "\xe4\xb8\xadwx");
+	EXPECT_EQ(hp.terminal_differs(), "");
+}
+
+TEST_F(ScreenWriteTest, SelectedCellsAreMarkedAndAlwaysSent)
+{
+	headless_pane hp(10, 2);
+	grid_cell style = grid_default_cell;
+	style.bg = 2;
+	screen_set_selection(&hp.s, 0, 0, 3, 0, 0, 1, &style);
+	hp.feed("hi");
+	EXPECT_TRUE(hp.cell(0, 0).flags & GRID_FLAG_SELECTED);
+	lines want = { "cell 0,0", "cell 1,0" };
+	EXPECT_EQ(hp.commands, want);
+}
+
+} // namespace
