@@ -100,11 +100,18 @@ grid_compact_line(grid_line *gl)
 	if (gl->extddata.empty())
 		return;
 
+	// Nothing to do when the entries use every record, in column order.
 	u_int used = 0;
+	bool ordered = true;
 	for (const grid_cell_entry &gce : gl->celldata) {
-		if (gce.flags & GRID_FLAG_EXTENDED)
+		if (gce.flags & GRID_FLAG_EXTENDED) {
+			if (gce.offset != used)
+				ordered = false;
 			used++;
+		}
 	}
+	if (ordered && used == gl->extddata.size())
+		return;
 	if (used == 0) {
 		std::vector<grid_cell>().swap(gl->extddata);
 		return;
@@ -140,6 +147,8 @@ grid_extended_cell(grid_line *gl, grid_cell_entry *gce, int flags)
 	if (gl->extddata.size() >= 16 &&
 	    gl->extddata.size() >= GRID_EXTENDED_SLACK * gl->celldata.size())
 		grid_compact_line(gl);
+	if (gl->extddata.empty())
+		gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
 	gl->extddata.push_back(grid_default_cell);
 	gce->offset = gl->extddata.size() - 1;
 	gce->flags = flags | GRID_FLAG_EXTENDED;
@@ -153,17 +162,33 @@ grid_clear_cell(grid *gd, u_int px, u_int py, u_int bg)
 	grid_line *gl = &gd->linedata[py];
 	grid_cell_entry *gce = &gl->celldata[px];
 
+	*gce = grid_cleared_entry;
 	if (bg & COLOUR_FLAG_RGB) {
-		// Reuse the entry's record if it has one.
+		// Always a new record: after a move of cells the old one may
+		// belong to another entry.
 		grid_cell *gc = grid_extended_cell(gl, gce, GRID_FLAG_CLEARED);
 		*gc = grid_cleared_cell;
 		gc->bg = bg;
 		return;
 	}
-	*gce = grid_cleared_entry;
 	if (bg & COLOUR_FLAG_256)
 		gce->flags |= GRID_FLAG_BG256;
 	gce->data.bg = bg;
+}
+
+// Appends n cleared entries, copied from a table of them: far quicker than
+// filling five-byte entries one at a time.
+static void
+grid_fill_cleared(grid_line *gl, u_int n)
+{
+	static const std::vector<grid_cell_entry> cleared(256,
+	    grid_cleared_entry);
+	while (n != 0) {
+		u_int chunk = n < cleared.size() ? n : cleared.size();
+		gl->celldata.insert(gl->celldata.end(), cleared.begin(),
+		    cleared.begin() + chunk);
+		n -= chunk;
+	}
 }
 
 void
@@ -184,9 +209,11 @@ grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg)
 		want = gd->sx;
 
 	u_int old = gl->cellsize();
-	gl->celldata.resize(want);
-	for (u_int xx = old; xx < want; xx++)
-		grid_clear_cell(gd, xx, py, bg);
+	grid_fill_cleared(gl, want - old);
+	if (bg != 8) {
+		for (u_int xx = old; xx < want; xx++)
+			grid_clear_cell(gd, xx, py, bg);
+	}
 }
 
 void
@@ -298,11 +325,29 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 	if (px + n > gl->cellused)
 		gl->cellused = px + n;
 
+	// One entry serves every cell of the run that needs no record.
 	int flags = gc->flags & ~GRID_FLAG_CLEARED;
+	grid_cell_entry plain = grid_cleared_entry;
+	bool packed = !grid_need_extended_cell(&plain, gc);
+	if (packed)
+		grid_store_cell(&plain, gc, ' ');
+	if (packed && (~gl->flags & GRID_LINE_EXTENDED)) {
+		// No entry of the line is extended: just store the entries.
+		// Two stores a cell: the four bytes of style, then the character.
+		u_char *gce = (u_char *)&gl->celldata[px];
+		uint32_t style;
+		memcpy(&style, &plain, sizeof style);
+		for (size_t i = 0; i < n; i++, gce += sizeof plain) {
+			memcpy(gce, &style, sizeof style);
+			gce[sizeof style] = s[i];
+		}
+		return;
+	}
 	for (size_t i = 0; i < n; i++) {
 		grid_cell_entry *gce = &gl->celldata[px + i];
-		if (!grid_need_extended_cell(gce, gc)) {
-			grid_store_cell(gce, gc, s[i]);
+		if (packed && (~gce->flags & GRID_FLAG_EXTENDED)) {
+			*gce = plain;
+			gce->data.data = s[i];
 			continue;
 		}
 		grid_cell *gcp = grid_extended_cell(gl, gce, flags);

@@ -21,6 +21,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,9 @@ struct grid {
 	u_int hscrolled = 0;	// history lines scrolled off (not pushed by a clear)
 	u_int hsize = 0;
 	u_int hlimit = 0;
-	std::vector<grid_line> linedata;	// hsize + sy lines
+	// hsize + sy lines; a deque, so that dropping the oldest history
+	// lines does not move the rest.
+	std::deque<grid_line> linedata;
 };
 
 extern const grid_cell grid_default_cell;

@@ -77,7 +77,10 @@ grid_view_scroll_region_up(grid *gd, u_int rupper, u_int rlower, u_int bg)
 	}
 	rupper = grid_view_y(gd, rupper);
 	rlower = grid_view_y(gd, rlower);
-	grid_move_lines(gd, rupper, rupper + 1, rlower - rupper, bg);
+	if (rupper == rlower)	// one line: nothing moves, it is cleared
+		grid_clear_lines(gd, rlower, 1, bg);
+	else
+		grid_move_lines(gd, rupper, rupper + 1, rlower - rupper, bg);
 }
 
 void
@@ -85,7 +88,10 @@ grid_view_scroll_region_down(grid *gd, u_int rupper, u_int rlower, u_int bg)
 {
 	rupper = grid_view_y(gd, rupper);
 	rlower = grid_view_y(gd, rlower);
-	grid_move_lines(gd, rupper + 1, rupper, rlower - rupper, bg);
+	if (rupper == rlower)
+		grid_clear_lines(gd, rupper, 1, bg);
+	else
+		grid_move_lines(gd, rupper + 1, rupper, rlower - rupper, bg);
 }
 
 // Inserting blanks the whole inserted range: a move alone leaves the old

@@ -10,6 +10,7 @@
 #include <event2/event.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstring>
 
@@ -136,7 +137,6 @@ input_reset(input_ctx *ictx, bool clear)
 	input_clear(ictx);
 	ictx->last = -1;
 	ictx->state = &input_state_ground;
-	ictx->itr = nullptr;
 	ictx->flags = 0;
 	ictx->utf8started = 0;
 	ictx->since_ground.clear();
@@ -158,22 +158,27 @@ input_set_state(input_ctx *ictx, const input_transition *itr)
 		ictx->state->enter(ictx);
 }
 
-// Finds the row for the byte in ictx->ch, reusing the last one (found in
-// itr_state) while the state is the same and the byte is in its range.
-static const input_transition *
-input_find_transition(input_ctx *ictx, const input_state *itr_state)
+// Where the stretch of printable ASCII (0x20-0x7e) starting at off ends,
+// eight bytes at a time: a byte is out of the range when subtracting 0x20
+// borrows (below 0x20) or adding 1 carries into the top bit (0x7f and up).
+static size_t
+input_printable_end(const u_char *buf, size_t off, size_t len)
 {
-	const input_transition *itr = ictx->itr;
-	int ch = ictx->ch;
+	const uint64_t ones = 0x0101010101010101ULL;
+	const uint64_t highs = 0x8080808080808080ULL;
 
-	if (itr != nullptr && itr_state == ictx->state && ch >= itr->first &&
-	    ch <= itr->last)
-		return itr;
-	for (itr = ictx->state->transitions; itr->first != -1; itr++) {
-		if (ch >= itr->first && ch <= itr->last)
-			return itr;
+	while (len - off >= 8) {
+		uint64_t x;
+		memcpy(&x, buf + off, sizeof x);
+		uint64_t low = (x - 0x20 * ones) & ~x;
+		uint64_t high = (x + ones) | x;
+		if ((low | high) & highs)
+			break;
+		off += 8;
 	}
-	fatalx("no transition from state");
+	while (off < len && (u_char)(buf[off] - 0x20) < 0x5f)
+		off++;
+	return off;
 }
 
 void
@@ -194,26 +199,21 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 	log_debug("%s: %%%u %s, %zu bytes: %.*s", __func__, wp->id(),
 	    ictx->state->name, len, (int)len, buf);
 
-	const input_state *itr_state = nullptr;
 	size_t off = 0;
 	while (off < len) {
 		// Printable text in the ground state goes straight to the
 		// write context's runs, as long a stretch as there is.
 		if (ictx->state == &input_state_ground &&
 		    (u_char)(buf[off] - 0x20) < 0x5f) {
-			size_t end = off + 1;
-			while (end < len && (u_char)(buf[end] - 0x20) < 0x5f)
-				end++;
+			size_t end = input_printable_end(buf, off + 1, len);
 			input_print_text(ictx, buf + off, end - off);
 			off = end;
 			continue;
 		}
 
 		ictx->ch = buf[off++];
-		const input_transition *itr = input_find_transition(ictx,
-		    itr_state);
-		ictx->itr = itr;
-		itr_state = ictx->state;
+		const input_transition *itr = input_transition_find(ictx->state,
+		    ictx->ch);
 
 		// Anything but text ends the current run, so a run never
 		// mixes styles.
@@ -225,7 +225,6 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 
 		if (itr->state != nullptr) {
 			input_set_state(ictx, itr);
-			itr_state = nullptr;
 		}
 
 		// Keep the unfinished sequence for clients that attach now.
@@ -372,56 +371,49 @@ input_enter_rename(input_ctx *ictx)
 	input_enter_string(ictx, __func__);
 }
 
-// Reads a decimal number from 0 to INT_MAX; false for anything else.
-static bool
-input_number(std::string_view field, int *value)
-{
-	if (field.empty() || field.size() > 10)
-		return false;
-	long long n = 0;
-	for (char c : field) {
-		if (c < '0' || c > '9')
-			return false;
-		n = n * 10 + (c - '0');
-	}
-	if (n > INT_MAX)
-		return false;
-	*value = (int)n;
-	return true;
-}
-
-// Splits the parameters at ";". False drops the sequence: a field that is
-// not a number, or more parameters than the list holds.
+// Splits the parameters at ";": an empty field is missing, one holding
+// ":" is kept as a string, any other must be a number from 0 to INT_MAX.
+// False drops the sequence: a bad number, or more parameters than the list
+// holds.
 static bool
 input_split(input_ctx *ictx)
 {
+	const u_int size = sizeof ictx->param_list / sizeof ictx->param_list[0];
+	const u_char *p = ictx->param_buf, *end = p + ictx->param_len;
+
 	ictx->param_list_len = 0;
-	if (ictx->param_len == 0)
+	if (p == end)
 		return true;
 
-	std::string_view params((const char *)ictx->param_buf, ictx->param_len);
-	const u_int size = sizeof ictx->param_list / sizeof ictx->param_list[0];
 	for (;;) {
-		size_t end = params.find(';');
-		std::string_view field = params.substr(0, end);
-
 		input_param *ip = &ictx->param_list[ictx->param_list_len];
-		if (field.empty())
+		const u_char *field = p;
+		long long n = 0;
+		bool colon = false;
+		for (; p != end && *p != ';'; p++) {
+			if (*p == ':')
+				colon = true;
+			else if (n <= INT_MAX)
+				n = n * 10 + (*p - '0');
+		}
+
+		if (p == field)
 			ip->type = INPUT_MISSING;
-		else if (field.find(':') != std::string_view::npos) {
+		else if (colon) {
 			ip->type = INPUT_STRING;
-			ip->str.assign(field);
+			ip->str.assign((const char *)field, p - field);
 		} else {
-			ip->type = INPUT_NUMBER;
-			if (!input_number(field, &ip->num))
+			if (n > INT_MAX)
 				return false;
+			ip->type = INPUT_NUMBER;
+			ip->num = n;
 		}
 		if (++ictx->param_list_len == size)
 			return false;
 
-		if (end == std::string_view::npos)
+		if (p == end)
 			break;
-		params.remove_prefix(end + 1);
+		p++;
 	}
 
 	if (log_enabled()) {
@@ -456,8 +448,9 @@ input_get(const input_ctx *ictx, u_int validx, int minval, int defval)
 const input_table_entry *
 input_csi_lookup(input_ctx *ictx)
 {
-	log_debug("input_csi_dispatch: '%c' \"%s\" \"%s\"", ictx->ch,
-	    ictx->interm_buf, ictx->param_buf);
+	if (log_enabled())
+		log_debug("input_csi_dispatch: '%c' \"%s\" \"%s\"", ictx->ch,
+		    ictx->interm_buf, ictx->param_buf);
 
 	if (!input_split(ictx))
 		return nullptr;

@@ -74,7 +74,13 @@ struct input_state {
 	void (*enter)(input_ctx *);
 	void (*exit)(input_ctx *);
 	const input_transition *transitions;	// ends with first == -1
+	u_int index;				// of the state's byte table
 };
+
+// The row of a state that takes a byte: the first row whose range holds it,
+// looked up in a table built from the rows.
+const input_transition *input_transition_find(const input_state *state,
+    u_char ch);
 
 struct input_timer_free {
 	void operator()(event *ev) const;
@@ -111,7 +117,6 @@ struct input_ctx {
 	int flags = 0;
 
 	const input_state *state = nullptr;
-	const input_transition *itr = nullptr;	// the last row used
 
 	std::unique_ptr<event, input_timer_free> timer;
 	bool timer_pending = false;

@@ -12,173 +12,113 @@
 static const char input_version[] = "3.1c";
 
 static void
-input_csi_dispatch_rm(input_ctx *ictx)
+input_csi_mode(screen_write_ctx *sctx, int mode, bool on)
+{
+	if (on)
+		screen_write_mode_set(sctx, mode);
+	else
+		screen_write_mode_clear(sctx, mode);
+}
+
+// CSI h (set) and CSI l (reset).
+static void
+input_csi_dispatch_modes(input_ctx *ictx, bool set)
 {
 	for (u_int i = 0; i < ictx->param_list_len; i++) {
 		switch (input_get(ictx, i, 0, -1)) {
 		case -1:
 			break;
 		case 4:		// IRM
-			screen_write_mode_clear(&ictx->ctx, MODE_INSERT);
+			input_csi_mode(&ictx->ctx, MODE_INSERT, set);
 			break;
-		case 34:
-			screen_write_mode_set(&ictx->ctx, MODE_CURSOR_BLINKING);
+		case 34:	// set is a steady cursor
+			input_csi_mode(&ictx->ctx, MODE_CURSOR_BLINKING, !set);
 			break;
 		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			log_debug("%s: unknown '%c'", set ?
+			    "input_csi_dispatch_sm" : "input_csi_dispatch_rm",
+			    ictx->ch);
 			break;
 		}
 	}
 }
 
+// CSI ? h (set) and CSI ? l (reset).
 static void
-input_csi_dispatch_sm(input_ctx *ictx)
-{
-	for (u_int i = 0; i < ictx->param_list_len; i++) {
-		switch (input_get(ictx, i, 0, -1)) {
-		case -1:
-			break;
-		case 4:		// IRM
-			screen_write_mode_set(&ictx->ctx, MODE_INSERT);
-			break;
-		case 34:
-			screen_write_mode_clear(&ictx->ctx, MODE_CURSOR_BLINKING);
-			break;
-		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
-			break;
-		}
-	}
-}
-
-static void
-input_csi_dispatch_rm_private(input_ctx *ictx)
+input_csi_dispatch_private_modes(input_ctx *ictx, bool set)
 {
 	screen_write_ctx *sctx = &ictx->ctx;
 	grid_cell *gc = &ictx->cell.cell;
 
 	for (u_int i = 0; i < ictx->param_list_len; i++) {
-		switch (input_get(ictx, i, 0, -1)) {
+		int n = input_get(ictx, i, 0, -1);
+		switch (n) {
 		case -1:
 			break;
 		case 1:		// DECCKM
-			screen_write_mode_clear(sctx, MODE_KEYPAD_CURSOR);
+			input_csi_mode(sctx, MODE_KEYPAD_CURSOR, set);
 			break;
 		case 3:		// DECCOLM
 			screen_write_cursormove(sctx, 0, 0, true);
 			screen_write_clearscreen(sctx, gc->bg);
 			break;
 		case 6:		// DECOM
-			screen_write_mode_clear(sctx, MODE_ORIGIN);
+			input_csi_mode(sctx, MODE_ORIGIN, set);
 			screen_write_cursormove(sctx, 0, 0, true);
 			break;
 		case 7:		// DECAWM
-			screen_write_mode_clear(sctx, MODE_WRAP);
+			input_csi_mode(sctx, MODE_WRAP, set);
 			break;
 		case 12:
-			screen_write_mode_clear(sctx, MODE_CURSOR_BLINKING);
+			input_csi_mode(sctx, MODE_CURSOR_BLINKING, set);
 			break;
 		case 25:	// TCEM
-			screen_write_mode_clear(sctx, MODE_CURSOR);
+			input_csi_mode(sctx, MODE_CURSOR, set);
 			break;
 		case 1000:
 		case 1001:
 		case 1002:
 		case 1003:
+			// One reporting level at a time; 1001 can only be reset.
+			if (set && n == 1001)
+				goto unknown;
 			screen_write_mode_clear(sctx, MODE_MOUSE_ANY);
+			if (set && n == 1000)
+				screen_write_mode_set(sctx, MODE_MOUSE_STANDARD);
+			else if (set && n == 1002)
+				screen_write_mode_set(sctx, MODE_MOUSE_BUTTON);
+			else if (set && n == 1003)
+				screen_write_mode_set(sctx, MODE_MOUSE_ALL);
 			break;
 		case 1004:
-			screen_write_mode_clear(sctx, MODE_FOCUS_EVENTS);
-			break;
-		case 1005:
-			screen_write_mode_clear(sctx, MODE_MOUSE_UTF8);
-			break;
-		case 1006:
-			screen_write_mode_clear(sctx, MODE_MOUSE_SGR);
-			break;
-		case 47:
-		case 1047:
-			ictx->wp->alternate_off(gc, false);
-			break;
-		case 1049:
-			ictx->wp->alternate_off(gc, true);
-			break;
-		case 2004:
-			screen_write_mode_clear(sctx, MODE_BRACKET_PASTE);
-			break;
-		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
-			break;
-		}
-	}
-}
-
-static void
-input_csi_dispatch_sm_private(input_ctx *ictx)
-{
-	screen_write_ctx *sctx = &ictx->ctx;
-	grid_cell *gc = &ictx->cell.cell;
-
-	for (u_int i = 0; i < ictx->param_list_len; i++) {
-		switch (input_get(ictx, i, 0, -1)) {
-		case -1:
-			break;
-		case 1:		// DECCKM
-			screen_write_mode_set(sctx, MODE_KEYPAD_CURSOR);
-			break;
-		case 3:		// DECCOLM
-			screen_write_cursormove(sctx, 0, 0, true);
-			screen_write_clearscreen(sctx, gc->bg);
-			break;
-		case 6:		// DECOM
-			screen_write_mode_set(sctx, MODE_ORIGIN);
-			screen_write_cursormove(sctx, 0, 0, true);
-			break;
-		case 7:		// DECAWM
-			screen_write_mode_set(sctx, MODE_WRAP);
-			break;
-		case 12:
-			screen_write_mode_set(sctx, MODE_CURSOR_BLINKING);
-			break;
-		case 25:	// TCEM
-			screen_write_mode_set(sctx, MODE_CURSOR);
-			break;
-		case 1000:
-			screen_write_mode_clear(sctx, MODE_MOUSE_ANY);
-			screen_write_mode_set(sctx, MODE_MOUSE_STANDARD);
-			break;
-		case 1002:
-			screen_write_mode_clear(sctx, MODE_MOUSE_ANY);
-			screen_write_mode_set(sctx, MODE_MOUSE_BUTTON);
-			break;
-		case 1003:
-			screen_write_mode_clear(sctx, MODE_MOUSE_ANY);
-			screen_write_mode_set(sctx, MODE_MOUSE_ALL);
-			break;
-		case 1004:
-			if (sctx->s->mode & MODE_FOCUS_EVENTS)
+			if (set && (sctx->s->mode & MODE_FOCUS_EVENTS))
 				break;
-			screen_write_mode_set(sctx, MODE_FOCUS_EVENTS);
-			ictx->wp->focus_push();
+			input_csi_mode(sctx, MODE_FOCUS_EVENTS, set);
+			if (set)	// report the focus as it is now
+				ictx->wp->focus_push();
 			break;
 		case 1005:
-			screen_write_mode_set(sctx, MODE_MOUSE_UTF8);
+			input_csi_mode(sctx, MODE_MOUSE_UTF8, set);
 			break;
 		case 1006:
-			screen_write_mode_set(sctx, MODE_MOUSE_SGR);
+			input_csi_mode(sctx, MODE_MOUSE_SGR, set);
 			break;
 		case 47:
 		case 1047:
-			ictx->wp->alternate_on(gc, false);
-			break;
-		case 1049:
-			ictx->wp->alternate_on(gc, true);
+		case 1049:	// 1049 saves and restores the cursor too
+			if (set)
+				ictx->wp->alternate_on(gc, n == 1049);
+			else
+				ictx->wp->alternate_off(gc, n == 1049);
 			break;
 		case 2004:
-			screen_write_mode_set(sctx, MODE_BRACKET_PASTE);
+			input_csi_mode(sctx, MODE_BRACKET_PASTE, set);
 			break;
 		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+		unknown:
+			log_debug("%s: unknown '%c'", set ?
+			    "input_csi_dispatch_sm_private" :
+			    "input_csi_dispatch_rm_private", ictx->ch);
 			break;
 		}
 	}
@@ -485,10 +425,10 @@ input_csi_dispatch(input_ctx *ictx)
 		input_restore_state(ictx);
 		break;
 	case INPUT_CSI_RM:
-		input_csi_dispatch_rm(ictx);
+		input_csi_dispatch_modes(ictx, false);
 		break;
 	case INPUT_CSI_RM_PRIVATE:
-		input_csi_dispatch_rm_private(ictx);
+		input_csi_dispatch_private_modes(ictx, false);
 		break;
 	case INPUT_CSI_SCP:
 		input_save_state(ictx);
@@ -497,10 +437,10 @@ input_csi_dispatch(input_ctx *ictx)
 		input_csi_dispatch_sgr(ictx);
 		break;
 	case INPUT_CSI_SM:
-		input_csi_dispatch_sm(ictx);
+		input_csi_dispatch_modes(ictx, true);
 		break;
 	case INPUT_CSI_SM_PRIVATE:
-		input_csi_dispatch_sm_private(ictx);
+		input_csi_dispatch_private_modes(ictx, true);
 		break;
 	case INPUT_CSI_SU:
 		n = input_get(ictx, 0, 1, 1);

@@ -13,7 +13,8 @@ input_esc_dispatch(input_ctx *ictx)
 
 	if (ictx->flags & INPUT_DISCARD)
 		return 0;
-	log_debug("%s: '%c', %s", __func__, ictx->ch, ictx->interm_buf);
+	if (log_enabled())
+		log_debug("%s: '%c', %s", __func__, ictx->ch, ictx->interm_buf);
 
 	const input_table_entry *entry = input_table_find(ictx,
 	    input_esc_table, input_esc_table_size);

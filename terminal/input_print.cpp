@@ -76,8 +76,9 @@ input_top_bit_set(input_ctx *ictx)
 	}
 	ictx->utf8started = 0;
 
-	log_debug("%s %hhu '%*s' (width %hhu)", __func__, ud->size,
-	    (int)ud->size, ud->data, ud->width);
+	if (log_enabled())
+		log_debug("%s %hhu '%*s' (width %hhu)", __func__, ud->size,
+		    (int)ud->size, ud->data, ud->width);
 
 	utf8_copy(&ictx->cell.cell.data, ud);
 	screen_write_collect_add(&ictx->ctx, &ictx->cell.cell);
@@ -108,7 +109,8 @@ input_c0_dispatch(input_ctx *ictx)
 
 	ictx->utf8started = 0;
 
-	log_debug("%s: '%c'", __func__, ictx->ch);
+	if (log_enabled())
+		log_debug("%s: '%c'", __func__, ictx->ch);
 
 	switch (ictx->ch) {
 	case '\000':	// NUL

@@ -2,8 +2,9 @@
 // are in the input_*.cpp files by family.
 #include "terminal/input.h"
 
-#include <algorithm>
-#include <string_view>
+#include "server/log.h"
+
+#include <cstring>
 
 extern const input_state input_state_esc_enter;
 extern const input_state input_state_esc_intermediate;
@@ -202,63 +203,114 @@ static const input_transition input_state_consume_st_table[] = {
 };
 
 const input_state input_state_ground = {
-	"ground", input_ground, nullptr, input_state_ground_table
+	"ground", input_ground, nullptr, input_state_ground_table, 0
 };
 const input_state input_state_esc_enter = {
-	"esc_enter", input_clear, nullptr, input_state_esc_enter_table
+	"esc_enter", input_clear, nullptr, input_state_esc_enter_table, 1
 };
 const input_state input_state_esc_intermediate = {
 	"esc_intermediate", nullptr, nullptr,
-	input_state_esc_intermediate_table
+	input_state_esc_intermediate_table, 2
 };
 const input_state input_state_csi_enter = {
-	"csi_enter", input_clear, nullptr, input_state_csi_enter_table
+	"csi_enter", input_clear, nullptr, input_state_csi_enter_table, 3
 };
 const input_state input_state_csi_parameter = {
-	"csi_parameter", nullptr, nullptr, input_state_csi_parameter_table
+	"csi_parameter", nullptr, nullptr, input_state_csi_parameter_table, 4
 };
 const input_state input_state_csi_intermediate = {
 	"csi_intermediate", nullptr, nullptr,
-	input_state_csi_intermediate_table
+	input_state_csi_intermediate_table, 5
 };
 const input_state input_state_csi_ignore = {
-	"csi_ignore", nullptr, nullptr, input_state_csi_ignore_table
+	"csi_ignore", nullptr, nullptr, input_state_csi_ignore_table, 6
 };
 const input_state input_state_dcs_enter = {
-	"dcs_enter", input_enter_dcs, nullptr, input_state_dcs_enter_table
+	"dcs_enter", input_enter_dcs, nullptr, input_state_dcs_enter_table, 7
 };
 const input_state input_state_dcs_parameter = {
-	"dcs_parameter", nullptr, nullptr, input_state_dcs_parameter_table
+	"dcs_parameter", nullptr, nullptr, input_state_dcs_parameter_table, 8
 };
 const input_state input_state_dcs_intermediate = {
 	"dcs_intermediate", nullptr, nullptr,
-	input_state_dcs_intermediate_table
+	input_state_dcs_intermediate_table, 9
 };
 const input_state input_state_dcs_handler = {
-	"dcs_handler", nullptr, nullptr, input_state_dcs_handler_table
+	"dcs_handler", nullptr, nullptr, input_state_dcs_handler_table, 10
 };
 const input_state input_state_dcs_escape = {
-	"dcs_escape", nullptr, nullptr, input_state_dcs_escape_table
+	"dcs_escape", nullptr, nullptr, input_state_dcs_escape_table, 11
 };
 const input_state input_state_dcs_ignore = {
-	"dcs_ignore", nullptr, nullptr, input_state_dcs_ignore_table
+	"dcs_ignore", nullptr, nullptr, input_state_dcs_ignore_table, 12
 };
 const input_state input_state_osc_string = {
 	"osc_string", input_enter_osc, input_exit_osc,
-	input_state_osc_string_table
+	input_state_osc_string_table, 13
 };
 const input_state input_state_apc_string = {
 	"apc_string", input_enter_apc, input_exit_apc,
-	input_state_string_table
+	input_state_string_table, 14
 };
 const input_state input_state_rename_string = {
 	"rename_string", input_enter_rename, input_exit_rename,
-	input_state_string_table
+	input_state_string_table, 15
 };
 const input_state input_state_consume_st = {
 	"consume_st", input_enter_rename, nullptr,
-	input_state_consume_st_table
+	input_state_consume_st_table, 16
 };
+
+static const input_state *const input_states[] = {
+	&input_state_ground, &input_state_esc_enter,
+	&input_state_esc_intermediate, &input_state_csi_enter,
+	&input_state_csi_parameter, &input_state_csi_intermediate,
+	&input_state_csi_ignore, &input_state_dcs_enter,
+	&input_state_dcs_parameter, &input_state_dcs_intermediate,
+	&input_state_dcs_handler, &input_state_dcs_escape,
+	&input_state_dcs_ignore, &input_state_osc_string,
+	&input_state_apc_string, &input_state_rename_string,
+	&input_state_consume_st,
+};
+constexpr size_t input_state_count =
+    sizeof input_states / sizeof input_states[0];
+
+using input_byte_table = const input_transition *[256];
+
+// For each state, the row that takes each byte (the first that holds it).
+static const input_byte_table *
+input_byte_tables()
+{
+	static input_byte_table tables[input_state_count];
+	static bool built;
+
+	if (built)
+		return tables;
+	for (size_t i = 0; i < input_state_count; i++) {
+		const input_state *state = input_states[i];
+		if (state->index != i)
+			fatalx("input state %s out of place", state->name);
+		for (int ch = 0; ch < 256; ch++) {
+			const input_transition *itr = state->transitions;
+			while (itr->first != -1 &&
+			    (ch < itr->first || ch > itr->last))
+				itr++;
+			if (itr->first == -1)
+				fatalx("no transition from state");
+			tables[i][ch] = itr;
+		}
+	}
+	built = true;
+	return tables;
+}
+
+static const input_byte_table *input_tables = input_byte_tables();
+
+const input_transition *
+input_transition_find(const input_state *state, u_char ch)
+{
+	return input_tables[state->index][ch];
+}
 
 // Both tables are searched with a binary search, so they must stay in byte
 // order of final character, then intermediates.
@@ -323,28 +375,30 @@ const input_table_entry input_csi_table[] = {
 const size_t input_csi_table_size =
     sizeof input_csi_table / sizeof input_csi_table[0];
 
-// Orders an entry against a final character and intermediates, as strcmp
-// would: byte by byte, unsigned.
+// Orders an entry against a final character and intermediates: by the
+// character, then byte by byte (unsigned, as strcmp does).
 static int
-input_table_compare(int ch, std::string_view interm,
-    const input_table_entry &entry)
+input_table_compare(int ch, const char *interm, const input_table_entry &entry)
 {
 	if (ch != entry.ch)
 		return ch - entry.ch;
-	return interm.compare(entry.interm);
+	return strcmp(interm, entry.interm);
 }
 
 const input_table_entry *
 input_table_find(const input_ctx *ictx, const input_table_entry *table,
     size_t size)
 {
-	std::string_view interm((const char *)ictx->interm_buf,
-	    ictx->interm_len);
+	const char *interm = (const char *)ictx->interm_buf;
+	int ch = ictx->ch;
 
+	// A binary search: only the final character decides most steps, and
+	// the intermediates are compared only among entries that share it.
 	const input_table_entry *first = table, *last = table + size;
 	while (first < last) {
 		const input_table_entry *mid = first + (last - first) / 2;
-		int cmp = input_table_compare(ictx->ch, interm, *mid);
+		int cmp = ch != mid->ch ? ch - mid->ch :
+		    input_table_compare(ch, interm, *mid);
 		if (cmp == 0)
 			return mid;
 		if (cmp < 0)

@@ -5,6 +5,7 @@
 #include "server/log.h"
 #include "terminal/screen_write_pane.h"
 
+#include <algorithm>
 #include <cstring>
 
 static screen_write_watch screen_write_observer_watch;
@@ -95,6 +96,32 @@ screen_write_send(tty_cmd cmd, tty_ctx *ttyctx)
 	tty_write(cmd, ttyctx);
 }
 
+// The runs of visible row y: its index in the list, and the list.
+static u_int
+screen_write_row_index(const screen_write_ctx *ctx, u_int y)
+{
+	u_int n = ctx->list.size();
+	u_int i = ctx->list_base + y;
+	return i >= n ? i - n : i;
+}
+
+static std::vector<screen_write_collect_item *> &
+screen_write_row(screen_write_ctx *ctx, u_int y)
+{
+	return ctx->list[screen_write_row_index(ctx, y)];
+}
+
+// Adds runs to visible row y, noting the row for the next flush.
+static void
+screen_write_row_add(screen_write_ctx *ctx, u_int y,
+    screen_write_collect_item *const *items, size_t n)
+{
+	u_int i = screen_write_row_index(ctx, y);
+	if (ctx->list[i].empty())
+		ctx->dirty.push_back(i);
+	ctx->list[i].insert(ctx->list[i].end(), items, items + n);
+}
+
 static screen_write_collect_item *
 screen_write_get_item(screen_write_ctx *ctx)
 {
@@ -123,10 +150,12 @@ screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s)
 	ctx->list.resize(screen_size_y(s));
 	for (auto &row : ctx->list)
 		row.clear();
+	ctx->list_base = 0;
 	ctx->item = screen_write_get_item(ctx);
 
 	ctx->scrolled = 0;
 	ctx->bg = 8;
+	ctx->dirty.clear();
 	ctx->cells = ctx->written = ctx->skipped = 0;
 
 	if (log_enabled()) {
@@ -186,7 +215,7 @@ void
 screen_write_collect_clear(screen_write_ctx *ctx, u_int y, u_int n)
 {
 	for (u_int i = y; i < y + n && i < ctx->list.size(); i++) {
-		auto &row = ctx->list[i];
+		auto &row = screen_write_row(ctx, i);
 		if (row.empty())
 			continue;
 		size_t size = 0;
@@ -206,14 +235,23 @@ screen_write_collect_scroll(screen_write_ctx *ctx)
 {
 	screen *s = ctx->s;
 
-	log_debug("%s: at %u,%u (region %u-%u)", __func__, s->cx, s->cy,
-	    s->rupper, s->rlower);
+	if (log_enabled())
+		log_debug("%s: at %u,%u (region %u-%u)", __func__, s->cx, s->cy,
+		    s->rupper, s->rlower);
 
 	screen_write_collect_clear(ctx, s->rupper, 1);
+	if (s->rupper == 0 && s->rlower == ctx->list.size() - 1) {
+		// The emptied top row becomes the bottom row.
+		if (++ctx->list_base == ctx->list.size())
+			ctx->list_base = 0;
+		return;
+	}
 	for (u_int y = s->rupper; y < s->rlower; y++) {
-		auto &to = ctx->list[y], &from = ctx->list[y + 1];
-		to.insert(to.end(), from.begin(), from.end());
-		from.clear();
+		auto &from = screen_write_row(ctx, y + 1);
+		if (!from.empty()) {
+			screen_write_row_add(ctx, y, from.data(), from.size());
+			from.clear();
+		}
 	}
 }
 
@@ -237,13 +275,21 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 	ctx->scrolled = 0;
 	ctx->bg = 8;
 
-	if (scroll_only)
+	if (scroll_only || ctx->dirty.empty())
 		return;
+
+	// Only rows that were given runs, from the top.
+	u_int n = ctx->list.size(), base = ctx->list_base;
+	std::vector<u_int> &rows = ctx->dirty;
+	for (u_int &i : rows)
+		i = i >= base ? i - base : i + n - base;
+	std::sort(rows.begin(), rows.end());
+	rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
 
 	u_int cx = s->cx, cy = s->cy, items = 0;
 	size_t written = 0;
-	for (u_int y = 0; y < ctx->list.size(); y++) {
-		auto &row = ctx->list[y];
+	for (u_int y : rows) {
+		auto &row = screen_write_row(ctx, y);
 		for (screen_write_collect_item *ci : row) {
 			screen_write_set_cursor(ctx, ci->x, y);
 			screen_write_initctx(ctx, &ttyctx);
@@ -259,6 +305,7 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 		}
 		row.clear();
 	}
+	rows.clear();
 	s->cx = cx;
 	s->cy = cy;
 
@@ -280,16 +327,20 @@ screen_write_collect_end(screen_write_ctx *ctx)
 	ci->data[ci->used] = '\0';
 
 	ci->x = s->cx;
-	ctx->list[s->cy].push_back(ci);
+	screen_write_row_add(ctx, s->cy, &ci, 1);
 	ctx->item = screen_write_get_item(ctx);
 
-	log_debug("%s: %u %s (at %u,%u)", __func__, ci->used, ci->data, s->cx,
-	    s->cy);
+	if (log_enabled())
+		log_debug("%s: %u %s (at %u,%u)", __func__, ci->used, ci->data, s->cx,
+		    s->cy);
 
 	// A run written over part of a wide character replaces the rest of it
-	// with default cells, on the left and on the right.
+	// with default cells, on the left and on the right. Only a line with
+	// extended cells can hold wide characters.
+	grid *gd = s->grid;
+	bool wide = gd->linedata[gd->hsize + s->cy].flags & GRID_LINE_EXTENDED;
 	grid_cell gc;
-	if (s->cx != 0) {
+	if (wide && s->cx != 0) {
 		u_int xx;
 		for (xx = s->cx; xx > 0; xx--) {
 			grid_view_get_cell(s->grid, xx, s->cy, &gc);
@@ -305,7 +356,7 @@ screen_write_collect_end(screen_write_ctx *ctx)
 	grid_view_set_cells(s->grid, s->cx, s->cy, &ci->gc, ci->data, ci->used);
 	screen_write_set_cursor(ctx, s->cx + ci->used, -1);
 
-	for (u_int xx = s->cx; xx < screen_size_x(s); xx++) {
+	for (u_int xx = s->cx; wide && xx < screen_size_x(s); xx++) {
 		grid_view_get_cell(s->grid, xx, s->cy, &gc);
 		if (~gc.flags & GRID_FLAG_PADDING)
 			break;
@@ -339,11 +390,13 @@ screen_write_collect_wrap(screen_write_ctx *ctx)
 	screen_write_set_cursor(ctx, 0, -1);
 }
 
+static void screen_write_collect_bytes(screen_write_ctx *ctx,
+    const grid_cell *gc, const u_char *text, size_t len);
+
 void
 screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc)
 {
 	screen *s = ctx->s;
-	u_int sx = screen_size_x(s);
 
 	// The parser ends the run before anything that is not printable text,
 	// so a run never mixes styles.
@@ -353,19 +406,7 @@ screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc)
 		screen_write_cell(ctx, gc);
 		return;
 	}
-	ctx->cells++;
-
-	if (s->cx > sx - 1 || ctx->item->used > sx - 1 - s->cx)
-		screen_write_collect_end(ctx);
-	if (s->cx > sx - 1)
-		screen_write_collect_wrap(ctx);
-
-	screen_write_collect_item *ci = ctx->item;
-	if (ci->used == 0)
-		ci->gc = *gc;
-	ci->data[ci->used++] = gc->data.data[0];
-	if (ci->used == sizeof ci->data - 1)
-		screen_write_collect_end(ctx);
+	screen_write_collect_bytes(ctx, gc, gc->data.data, 1);
 }
 
 // Adds a stretch of printable ASCII (0x20-0x7e) in one style: the same as
@@ -374,12 +415,9 @@ void
 screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
     const u_char *text, size_t len)
 {
-	screen *s = ctx->s;
-	u_int sx = screen_size_x(s);
-
 	if (len == 0)
 		return;
-	if (!screen_write_collectable(s, gc)) {
+	if (!screen_write_collectable(ctx->s, gc)) {
 		grid_cell one = *gc;
 		for (size_t i = 0; i < len; i++) {
 			utf8_set(&one.data, text[i]);
@@ -387,6 +425,18 @@ screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
 		}
 		return;
 	}
+	screen_write_collect_bytes(ctx, gc, text, len);
+}
+
+// Appends collectable bytes to runs: each run ends at the right edge or
+// when full, and text past the last column wraps first.
+static void
+screen_write_collect_bytes(screen_write_ctx *ctx, const grid_cell *gc,
+    const u_char *text, size_t len)
+{
+	screen *s = ctx->s;
+	u_int sx = screen_size_x(s);
+
 	ctx->cells += len;
 
 	while (len != 0) {
@@ -563,6 +613,8 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 	// Insert mode makes room where the character lands, after any wrap,
 	// which is where the terminal is told to insert.
 	if (s->mode & MODE_INSERT) {
+		screen_write_split_wide(s, s->cx);
+		screen_write_split_wide(s, sx - width);
 		grid_view_insert_cells(gd, s->cx, s->cy, width, 8);
 		skip = false;
 	}

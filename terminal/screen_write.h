@@ -101,11 +101,15 @@ struct screen_write_ctx {
 	window_pane *wp = nullptr;
 	screen *s = nullptr;
 
+	// The runs of each visible row. The rows are a ring starting at
+	// list_base, so that scrolling the whole screen moves no row.
 	screen_write_collect_item *item = nullptr;
 	std::vector<std::vector<screen_write_collect_item *>> list;
+	u_int list_base = 0;
 
 	u_int scrolled = 0;
 	u_int bg = 8;
+	std::vector<u_int> dirty;	// rows of list that may hold runs
 
 	u_int cells = 0;
 	u_int written = 0;
@@ -167,6 +171,7 @@ void screen_write_initctx(screen_write_ctx *ctx, tty_ctx *ttyctx);
 void screen_write_send(tty_cmd cmd, tty_ctx *ttyctx);
 void screen_write_collect_clear(screen_write_ctx *ctx, u_int y, u_int n);
 void screen_write_collect_scroll(screen_write_ctx *ctx);
+void screen_write_split_wide(screen *s, u_int px);
 
 // Drawing routines (screen_draw.cpp). All draw from the cursor.
 size_t screen_write_strlen(const char *fmt, ...)

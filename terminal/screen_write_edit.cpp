@@ -205,6 +205,46 @@ screen_write_alignmenttest(screen_write_ctx *ctx)
 	screen_write_send(tty_cmd::alignmenttest, &ttyctx);
 }
 
+// An edit that starts or ends at column px of the cursor row clears whole
+// any wide character that px would cut in two, as terminals do, rather
+// than leave half a character.
+void
+screen_write_split_wide(screen *s, u_int px)
+{
+	grid *gd = s->grid;
+	u_int py = s->cy;
+	grid_cell gc;
+
+	if (px == 0 || px >= screen_size_x(s))
+		return;
+	grid_view_get_cell(gd, px, py, &gc);
+	if (~gc.flags & GRID_FLAG_PADDING)
+		return;
+
+	u_int xx = px;
+	do {
+		xx--;
+		grid_view_get_cell(gd, xx, py, &gc);
+		grid_view_set_cell(gd, xx, py, &grid_default_cell);
+	} while (xx > 0 && (gc.flags & GRID_FLAG_PADDING));
+
+	for (xx = px; xx < screen_size_x(s); xx++) {
+		grid_view_get_cell(gd, xx, py, &gc);
+		if (~gc.flags & GRID_FLAG_PADDING)
+			break;
+		grid_view_set_cell(gd, xx, py, &grid_default_cell);
+	}
+}
+
+// Clears part of the cursor row.
+static void
+screen_write_clear_part(screen *s, u_int px, u_int nx, u_int bg)
+{
+	screen_write_split_wide(s, px);
+	screen_write_split_wide(s, px + nx);
+	grid_view_clear(s->grid, px, s->cy, nx, 1, bg);
+}
+
 // Sends a character or line edit: the grid is changed, then the runs are
 // flushed, then the command goes out with the cursor from before.
 static void
@@ -214,118 +254,109 @@ screen_write_edit(screen_write_ctx *ctx, tty_ctx *ttyctx, tty_cmd cmd)
 	screen_write_send(cmd, ttyctx);
 }
 
-void
-screen_write_insertcharacter(screen_write_ctx *ctx, u_int nx, u_int bg)
+// Inserts, deletes or clears nx cells at the cursor (not at the pending-wrap
+// column), nx limited to the cells up to the right edge.
+static void
+screen_write_characters(screen_write_ctx *ctx, tty_cmd cmd, u_int nx,
+    u_int bg)
 {
 	screen *s = ctx->s;
+	u_int sx = screen_size_x(s);
 	tty_ctx ttyctx;
 
 	if (nx == 0)
 		nx = 1;
-	if (s->cx > screen_size_x(s) - 1)
+	if (s->cx > sx - 1)
 		return;
-	if (nx > screen_size_x(s) - s->cx)
-		nx = screen_size_x(s) - s->cx;
+	if (nx > sx - s->cx)
+		nx = sx - s->cx;
 
 	screen_write_initctx(ctx, &ttyctx);
 	ttyctx.bg = bg;
-	grid_view_insert_cells(s->grid, s->cx, s->cy, nx, bg);
+	switch (cmd) {
+	case tty_cmd::insertcharacter:
+		screen_write_split_wide(s, s->cx);
+		screen_write_split_wide(s, sx - nx);
+		grid_view_insert_cells(s->grid, s->cx, s->cy, nx, bg);
+		break;
+	case tty_cmd::deletecharacter:
+		screen_write_split_wide(s, s->cx);
+		screen_write_split_wide(s, s->cx + nx);
+		grid_view_delete_cells(s->grid, s->cx, s->cy, nx, bg);
+		break;
+	default:
+		screen_write_clear_part(s, s->cx, nx, bg);
+		break;
+	}
 	ttyctx.num = nx;
-	screen_write_edit(ctx, &ttyctx, tty_cmd::insertcharacter);
+	screen_write_edit(ctx, &ttyctx, cmd);
+}
+
+void
+screen_write_insertcharacter(screen_write_ctx *ctx, u_int nx, u_int bg)
+{
+	screen_write_characters(ctx, tty_cmd::insertcharacter, nx, bg);
 }
 
 void
 screen_write_deletecharacter(screen_write_ctx *ctx, u_int nx, u_int bg)
 {
-	screen *s = ctx->s;
-	tty_ctx ttyctx;
-
-	if (nx == 0)
-		nx = 1;
-	if (s->cx > screen_size_x(s) - 1)
-		return;
-	if (nx > screen_size_x(s) - s->cx)
-		nx = screen_size_x(s) - s->cx;
-
-	screen_write_initctx(ctx, &ttyctx);
-	ttyctx.bg = bg;
-	grid_view_delete_cells(s->grid, s->cx, s->cy, nx, bg);
-	ttyctx.num = nx;
-	screen_write_edit(ctx, &ttyctx, tty_cmd::deletecharacter);
+	screen_write_characters(ctx, tty_cmd::deletecharacter, nx, bg);
 }
 
 void
 screen_write_clearcharacter(screen_write_ctx *ctx, u_int nx, u_int bg)
 {
+	screen_write_characters(ctx, tty_cmd::clearcharacter, nx, bg);
+}
+
+// Inserts or deletes ny lines at the cursor: within the scroll region when
+// the cursor is inside it (ny limited to its bottom), else down to the
+// bottom of the screen.
+static void
+screen_write_lines(screen_write_ctx *ctx, tty_cmd cmd, u_int ny, u_int bg)
+{
 	screen *s = ctx->s;
+	grid *gd = s->grid;
 	tty_ctx ttyctx;
 
-	if (nx == 0)
-		nx = 1;
-	if (s->cx > screen_size_x(s) - 1)
+	if (ny == 0)
+		ny = 1;
+
+	bool outside = s->cy < s->rupper || s->cy > s->rlower;
+	u_int limit = outside ? screen_size_y(s) - s->cy : s->rlower + 1 - s->cy;
+	if (ny > limit)
+		ny = limit;
+	if (ny == 0)
 		return;
-	if (nx > screen_size_x(s) - s->cx)
-		nx = screen_size_x(s) - s->cx;
 
 	screen_write_initctx(ctx, &ttyctx);
 	ttyctx.bg = bg;
-	grid_view_clear(s->grid, s->cx, s->cy, nx, 1, bg);
-	ttyctx.num = nx;
-	screen_write_edit(ctx, &ttyctx, tty_cmd::clearcharacter);
+	if (cmd == tty_cmd::insertline) {
+		if (outside)
+			grid_view_insert_lines(gd, s->cy, ny, bg);
+		else
+			grid_view_insert_lines_region(gd, s->rlower, s->cy, ny, bg);
+	} else {
+		if (outside)
+			grid_view_delete_lines(gd, s->cy, ny, bg);
+		else
+			grid_view_delete_lines_region(gd, s->rlower, s->cy, ny, bg);
+	}
+	ttyctx.num = ny;
+	screen_write_edit(ctx, &ttyctx, cmd);
 }
 
 void
 screen_write_insertline(screen_write_ctx *ctx, u_int ny, u_int bg)
 {
-	screen *s = ctx->s;
-	grid *gd = s->grid;
-	tty_ctx ttyctx;
-
-	if (ny == 0)
-		ny = 1;
-
-	bool outside = s->cy < s->rupper || s->cy > s->rlower;
-	u_int limit = outside ? screen_size_y(s) - s->cy : s->rlower + 1 - s->cy;
-	if (ny > limit)
-		ny = limit;
-	if (ny == 0)
-		return;
-
-	screen_write_initctx(ctx, &ttyctx);
-	ttyctx.bg = bg;
-	if (outside)
-		grid_view_insert_lines(gd, s->cy, ny, bg);
-	else
-		grid_view_insert_lines_region(gd, s->rlower, s->cy, ny, bg);
-	ttyctx.num = ny;
-	screen_write_edit(ctx, &ttyctx, tty_cmd::insertline);
+	screen_write_lines(ctx, tty_cmd::insertline, ny, bg);
 }
 
 void
 screen_write_deleteline(screen_write_ctx *ctx, u_int ny, u_int bg)
 {
-	screen *s = ctx->s;
-	grid *gd = s->grid;
-	tty_ctx ttyctx;
-
-	if (ny == 0)
-		ny = 1;
-
-	bool outside = s->cy < s->rupper || s->cy > s->rlower;
-	u_int limit = outside ? screen_size_y(s) - s->cy : s->rlower + 1 - s->cy;
-	if (ny > limit)
-		ny = limit;
-	if (ny == 0)
-		return;
-
-	screen_write_initctx(ctx, &ttyctx);
-	ttyctx.bg = bg;
-	if (outside)
-		grid_view_delete_lines(gd, s->cy, ny, bg);
-	else
-		grid_view_delete_lines_region(gd, s->rlower, s->cy, ny, bg);
-	ttyctx.num = ny;
-	screen_write_edit(ctx, &ttyctx, tty_cmd::deleteline);
+	screen_write_lines(ctx, tty_cmd::deleteline, ny, bg);
 }
 
 void
@@ -358,7 +389,7 @@ screen_write_clearendofline(screen_write_ctx *ctx, u_int bg)
 
 	screen_write_initctx(ctx, &ttyctx);
 	ttyctx.bg = bg;
-	grid_view_clear(s->grid, s->cx, s->cy, sx - s->cx, 1, bg);
+	screen_write_clear_part(s, s->cx, sx - s->cx, bg);
 	if (s->cx == 0)
 		screen_write_collect_clear(ctx, s->cy, 1);
 	screen_write_edit(ctx, &ttyctx, tty_cmd::clearendofline);
@@ -377,7 +408,7 @@ screen_write_clearstartofline(screen_write_ctx *ctx, u_int bg)
 		grid_view_clear(s->grid, 0, s->cy, sx, 1, bg);
 		screen_write_collect_clear(ctx, s->cy, 1);
 	} else
-		grid_view_clear(s->grid, 0, s->cy, s->cx + 1, 1, bg);
+		screen_write_clear_part(s, 0, s->cx + 1, bg);
 	screen_write_edit(ctx, &ttyctx, tty_cmd::clearstartofline);
 }
 
@@ -408,8 +439,9 @@ screen_write_linefeed(screen_write_ctx *ctx, bool wrapped, u_int bg)
 	else
 		gl->flags &= ~GRID_LINE_WRAPPED;
 
-	log_debug("%s: at %u,%u (region %u-%u)", __func__, s->cx, s->cy,
-	    s->rupper, s->rlower);
+	if (log_enabled())
+		log_debug("%s: at %u,%u (region %u-%u)", __func__, s->cx, s->cy,
+		    s->rupper, s->rlower);
 
 	// Scrolled lines are sent together, so they must share a background.
 	if (bg != ctx->bg) {
@@ -484,7 +516,7 @@ screen_write_clearendofscreen(screen_write_ctx *ctx, u_int bg)
 		grid_view_clear_history(gd, bg);
 	else {
 		if (s->cx <= sx - 1)
-			grid_view_clear(gd, s->cx, s->cy, sx - s->cx, 1, bg);
+			screen_write_clear_part(s, s->cx, sx - s->cx, bg);
 		grid_view_clear(gd, 0, s->cy + 1, sx, sy - (s->cy + 1), bg);
 	}
 
@@ -507,7 +539,7 @@ screen_write_clearstartofscreen(screen_write_ctx *ctx, u_int bg)
 	if (s->cx > sx - 1)
 		grid_view_clear(s->grid, 0, s->cy, sx, 1, bg);
 	else
-		grid_view_clear(s->grid, 0, s->cy, s->cx + 1, 1, bg);
+		screen_write_clear_part(s, 0, s->cx + 1, bg);
 
 	screen_write_collect_clear(ctx, 0, s->cy);
 	screen_write_edit(ctx, &ttyctx, tty_cmd::clearstartofscreen);

@@ -52,6 +52,14 @@ struct toy_terminal {
 		}
 	}
 
+	// An edge at column x cuts a wide character in two: it goes whole.
+	void
+	split_at(u_int x, u_int y)
+	{
+		if (x > 0 && x < sx && (at(x, y).flags & GRID_FLAG_PADDING))
+			break_wide(x, y);
+	}
+
 	void
 	put(u_int x, u_int y, const grid_cell &gc)
 	{
@@ -72,8 +80,10 @@ struct toy_terminal {
 	void
 	clear(u_int x, u_int y, u_int n, u_int bg)
 	{
-		for (u_int i = 0; i < n && x + i < sx; i++)
+		for (u_int i = 0; i < n && x + i < sx; i++) {
+			break_wide(x + i, y);
 			at(x + i, y) = blank(bg);
+		}
 	}
 
 	void
@@ -117,11 +127,16 @@ struct toy_terminal {
 			break;
 		}
 		case tty_cmd::insertcharacter:
+			split_at(x, y);
+			if (n < sx)
+				split_at(sx - n, y);
 			for (u_int xx = sx - 1; xx >= x + n && xx < sx; xx--)
 				at(xx, y) = at(xx - n, y);
 			clear(x, y, n, bg);
 			break;
 		case tty_cmd::deletecharacter:
+			split_at(x, y);
+			split_at(x + n, y);
 			for (u_int xx = x; xx < sx; xx++)
 				at(xx, y) = xx + n < sx ? at(xx + n, y) : blank(bg);
 			break;
