@@ -2,14 +2,12 @@
 // and window operations. Attributes (SGR) are in input_sgr.cpp.
 #include "terminal/input.h"
 
+#include "server/ferl.h"
 #include "server/log.h"
 #include "terminal/input_pane.h"
 
 #include <cctype>
 #include <string>
-
-// The version reported to programs that ask (CSI 1337 n).
-static const char input_version[] = "3.1c";
 
 static void
 input_csi_mode(screen_write_ctx *sctx, int mode, bool on)
@@ -350,7 +348,7 @@ input_csi_dispatch(input_ctx *ictx)
 			input_reply(ictx, "\033[%u;%uR", s->cy + 1, s->cx + 1);
 			break;
 		case 1337: {
-			std::string version = input_version;
+			std::string version = getversion();
 			for (char &c : version)
 				c = toupper((u_char)c);
 			input_reply(ictx, "\033[FERL %sn", version.c_str());

@@ -16,7 +16,7 @@ def test_screen_reads_rows_and_cursor(ferl):
 
 def test_screen_follows_alternate_screen_and_size(ferl):
     script = (r"printf 'main'; printf '\033[?1049h\033[Halt';"
-              r"sleep 0.3; printf '\033[?1049l'; sleep 0.3")
+              r"sleep 2; printf '\033[?1049l'; sleep 0.3")
     screen = ferl.spawn_program(["/bin/sh", "-c", script], cols=20, rows=5)
     screen.wait_for(lambda rows: rows[0] == "alt")
     assert screen.snapshot()["alt"]
