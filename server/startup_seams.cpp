@@ -2,6 +2,11 @@
 
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
+#include "server/environ.h"
+#include "server/options.h"
+#include "server/options_table.h"
+
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -14,24 +19,40 @@ startup_set_cfg_file(const char *)
 }
 
 void
-startup_build_globals(const char *)
+startup_build_globals(const char *cwd)
 {
-	// The environment and option sets are not here yet.
+	global_environ = environ_create();
+	for (char **var = environ; *var != nullptr; var++)
+		environ_put(global_environ, *var);
+	if (cwd != nullptr)
+		environ_set(global_environ, "PWD", "%s", cwd);
+
+	options_table_create_globals();
 }
 
 void
-startup_set_default_shell(const char *)
+startup_set_default_shell(const char *shell)
 {
+	options_set_string(global_s_options, "default-shell", false, "%s",
+	    shell);
 }
 
 void
-startup_set_mode_keys(int)
+startup_set_mode_keys(int vi)
 {
+	options_set_number(global_s_options, "status-keys", vi);
+	options_set_number(global_w_options, "mode-keys", vi);
 }
 
 void
 startup_free_globals()
 {
+	options_free(global_options);
+	options_free(global_s_options);
+	options_free(global_w_options);
+	global_options = global_s_options = global_w_options = nullptr;
+	environ_free(global_environ);
+	global_environ = nullptr;
 }
 
 bool

@@ -184,13 +184,15 @@ style_parse(style *sy, const grid_cell *base, std::string_view text)
 const char *
 style_tostring(const style *sy)
 {
-	static char buf[256];
+	// A style with every part set and every attribute prints in about 270
+	// bytes: the buffer holds the longest text with room to spare.
+	static char buf[512];
 	const char *comma = "";
 	size_t off = 0;
 
-	// Every part is short and there are few of them: the buffer always
-	// holds the whole text.
 	auto add = [&](const char *fmt, const char *value) {
+		if (off >= sizeof buf)
+			return;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 		off += snprintf(buf + off, sizeof buf - off, fmt, comma, value);

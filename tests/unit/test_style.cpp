@@ -123,6 +123,12 @@ TEST(Style, RoundTrips)
 {
 	for (const char *text : {
 	    "fg=colour255,bg=#0a0b0c,bright,curly-underscore,overline",
+	    // Everything at once: longer than 256 bytes.
+	    "list=right-marker,range=window|4294967295,align=centre,"
+	    "push-default,fill=brightmagenta,fg=brightmagenta,bg=brightmagenta,"
+	    "bright,dim,underscore,blink,reverse,hidden,italics,strikethrough,"
+	    "double-underscore,curly-underscore,dotted-underscore,"
+	    "dashed-underscore,overline",
 	    "list=right-marker,range=window|0,align=right,fill=terminal",
 	    "range=right,pop-default,bg=brightwhite,dashed-underscore" }) {
 		style a, b;
