@@ -1,7 +1,9 @@
 #include "server/options.h"
 
+#include "commands/cmd.h"
+#include "commands/cmd_parse.h"
+#include "commands/key_string.h"
 #include "server/log.h"
-#include "server/options_seam.h"
 #include "server/options_table.h"
 #include "server/xmalloc.h"
 #include "terminal/colour.h"
@@ -17,7 +19,7 @@ options *global_w_options;
 options_value::~options_value()
 {
 	if (cmdlist != nullptr)
-		options_seam_free_commands(cmdlist);
+		cmd_list_free(cmdlist);
 }
 
 static bool
@@ -250,14 +252,19 @@ options_array_set(options_entry *o, u_int idx, const char *value,
 	}
 
 	if (options_is_command(o)) {
-		cmd_list *list;
-		std::string error;
-		if (options_seam_parse_commands(value, &list, &error) != 0)
-			return options_array_fail(cause, error.c_str());
+		cmd_parse_result pr = cmd_parse_from_string(value, nullptr);
+		switch (pr.status) {
+		case CMD_PARSE_EMPTY:
+			return options_array_fail(cause, "empty command");
+		case CMD_PARSE_ERROR:
+			return options_array_fail(cause, pr.error.c_str());
+		case CMD_PARSE_SUCCESS:
+			break;
+		}
 		options_value *ov = &options_array_item_at(o, idx)->value;
 		if (ov->cmdlist != nullptr)
-			options_seam_free_commands(ov->cmdlist);
-		ov->cmdlist = list;
+			cmd_list_free(ov->cmdlist);
+		ov->cmdlist = pr.cmdlist;
 		return 0;
 	}
 
@@ -370,7 +377,7 @@ options_value_tostring(options_entry *o, options_value *ov, bool numeric)
 	if (options_is_command(o)) {
 		if (ov->cmdlist == nullptr)
 			return "";
-		return options_seam_print_commands(ov->cmdlist);
+		return cmd_list_print(ov->cmdlist, false);
 	}
 	if (o->row == nullptr)
 		return ov->string;
@@ -382,7 +389,7 @@ options_value_tostring(options_entry *o, options_value *ov, bool numeric)
 	case OPTIONS_TABLE_NUMBER:
 		return xstrformat("%lld", ov->number);
 	case OPTIONS_TABLE_KEY:
-		return options_seam_key_name(ov->number);
+		return key_string_lookup_key(ov->number);
 	case OPTIONS_TABLE_COLOUR:
 		return colour_tostring(ov->number);
 	case OPTIONS_TABLE_FLAG:

@@ -1,11 +1,9 @@
 #include "server/options_table.h"
 
+#include "commands/key_code.h"
 #include "server/options.h"
 
 #include <iterator>
-
-// The key code that means no key.
-static constexpr unsigned long long KEYCODE_NONE_VALUE = 0xffff00000000ULL;
 
 static const char *const options_table_set_clipboard_list[] = {
 	"off", "external", "on", nullptr
@@ -329,7 +327,7 @@ const options_table_row options_table[] = {
 		.name = "prefix2",
 		.type = OPTIONS_TABLE_KEY,
 		.scope = OPTIONS_TABLE_SESSION,
-		.default_num = (long long)KEYCODE_NONE_VALUE
+		.default_num = (long long)KEYCODE_NONE
 	},
 	{
 		.name = "renumber-windows",

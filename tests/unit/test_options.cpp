@@ -119,6 +119,7 @@ TEST_F(OptionsTest, ValuesPrintByType)
 		{ global_options, "focus-events", "off", "0" },
 		{ global_options, "set-clipboard", "external", "external" },
 		{ global_options, "default-terminal", "screen", "screen" },
+		{ global_s_options, "prefix", "C-b", "C-b" },
 		{ global_s_options, "status-bg", "green", "green" },
 		{ global_s_options, "status-style", "fg=black,bg=green",
 		    "fg=black,bg=green" },
@@ -176,6 +177,36 @@ TEST_F(OptionsTest, ArraysAssignAtFreeIndexes)
 	    options_table_find("command-alias"));
 	ASSERT_EQ(options_array_assign(aliases, "a=b c,d=e", nullptr), 0);
 	EXPECT_EQ(items(aliases), (Items{ { 0, "a=b c" }, { 1, "d=e" } }));
+	options_free(oo);
+}
+
+TEST_F(OptionsTest, HooksHoldCommandLists)
+{
+	options *oo = options_create(global_s_options);
+	options_entry *o = options_empty(oo,
+	    options_table_find("after-new-window"));
+
+	// The whole text is one command list at the first free index.
+	ASSERT_EQ(options_array_assign(o, "display-message hi ; kill-pane",
+	    nullptr), 0);
+	ASSERT_EQ(options_array_assign(o, "", nullptr), 0);
+	ASSERT_EQ(options_array_set(o, 3, "list-keys", false, nullptr), 0);
+	ASSERT_EQ(options_array_assign(o, "list-buffers", nullptr), 0);
+	EXPECT_EQ(items(o), (Items{
+	    { 0, "display-message hi ; kill-pane" }, { 1, "list-buffers" },
+	    { 3, "list-keys" } }));
+
+	// Replacing an item releases the list it held.
+	ASSERT_EQ(options_array_set(o, 3, "list-clients", false, nullptr), 0);
+	EXPECT_EQ(options_tostring(o, 3, false), "list-clients");
+
+	std::string cause;
+	EXPECT_EQ(options_array_set(o, 4, "", false, &cause), -1);
+	EXPECT_EQ(cause, "empty command");
+	cause.clear();
+	EXPECT_EQ(options_array_set(o, 4, "no-such-command", false, &cause), -1);
+	EXPECT_NE(cause, "");
+	EXPECT_EQ(options_array_get(o, 4), nullptr);
 	options_free(oo);
 }
 
