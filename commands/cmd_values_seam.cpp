@@ -1,55 +1,54 @@
 #include "commands/cmd_values_seam.h"
 
-#include <cstring>
-#include <map>
+#include "server/environ.h"
+#include "server/options.h"
 
-extern char **environ;
-
-static std::map<std::string, std::string> &
-cmd_values_seam_environ()
-{
-	static std::map<std::string, std::string> env = [] {
-		std::map<std::string, std::string> e;
-		for (char **p = environ; p != nullptr && *p != nullptr; p++) {
-			const char *eq = strchr(*p, '=');
-			if (eq != nullptr)
-				e[std::string(*p, eq - *p)] = eq + 1;
-		}
-		return e;
-	}();
-	return env;
-}
-
-static std::vector<std::string> cmd_values_seam_alias_list;
+// Both sets exist from start-up on; before that (and in tests that build
+// neither) there is no environment and no alias.
 
 bool
 cmd_values_seam_getenv(const char *name, std::string *value)
 {
-	auto &env = cmd_values_seam_environ();
-	auto it = env.find(name);
-	if (it == env.end())
+	if (global_environ == nullptr)
 		return false;
-	*value = it->second;
+	environ_entry *envent = environ_find(global_environ, name);
+	if (envent == nullptr || !envent->value)
+		return false;
+	*value = *envent->value;
 	return true;
 }
 
 void
 cmd_values_seam_putenv(const char *text)
 {
-	const char *eq = strchr(text, '=');
-	if (eq == nullptr)
-		return;
-	cmd_values_seam_environ()[std::string(text, eq - text)] = eq + 1;
+	if (global_environ != nullptr)
+		environ_put(global_environ, text);
 }
 
 std::vector<std::string>
 cmd_values_seam_aliases()
 {
-	return cmd_values_seam_alias_list;
+	std::vector<std::string> aliases;
+	if (global_options == nullptr)
+		return aliases;
+	options_entry *o = options_get(global_options, "command-alias");
+	if (o == nullptr)
+		return aliases;
+	for (options_array_item *a = options_array_first(o); a != nullptr;
+	    a = options_array_next(a))
+		aliases.push_back(options_array_item_value(a)->string);
+	return aliases;
 }
 
 void
 cmd_values_seam_set_aliases(std::vector<std::string> aliases)
 {
-	cmd_values_seam_alias_list = std::move(aliases);
+	if (global_options == nullptr)
+		return;
+	options_entry *o = options_get(global_options, "command-alias");
+	if (o == nullptr)
+		return;
+	options_array_clear(o);
+	for (size_t i = 0; i < aliases.size(); i++)
+		options_array_set(o, i, aliases[i].c_str(), false, nullptr);
 }

@@ -1,10 +1,7 @@
 // What the command language reads from and writes to the option sets and
-// the global environment (server/options.h, server/environ.h), until those
-// land: each function here is replaced by the real lookup.
-//
-// Until then the environment is a private copy of the process environment
-// taken on first use, and the command-alias option holds what
-// cmd_values_seam_set_aliases was last given (nothing by default).
+// the global environment (server/options.h, server/environ.h): each function
+// is one lookup in global_environ or the command-alias server option. Before
+// start-up has built those, there is no variable and no alias.
 #pragma once
 
 #include <string>
