@@ -1,9 +1,7 @@
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
 #include "commands/cmd_values_seam.h"
-#include "server/environ.h"
-#include "server/options.h"
-#include "server/options_table.h"
+#include "values_globals.h"
 
 #include <gtest/gtest.h>
 
@@ -58,21 +56,11 @@ protected:
 	SetUpTestSuite()
 	{
 		setlocale(LC_CTYPE, "C.UTF-8");
-		global_environ = environ_create();
-		options_table_create_globals();
+		values_globals_create();
 		cmd_values_seam_putenv("HOME=/home/t");
 		cmd_values_seam_putenv("X=1");
 	}
-	static void
-	TearDownTestSuite()
-	{
-		environ_free(global_environ);
-		options_free(global_options);
-		options_free(global_s_options);
-		options_free(global_w_options);
-		global_environ = nullptr;
-		global_options = global_s_options = global_w_options = nullptr;
-	}
+	static void TearDownTestSuite() { values_globals_free(); }
 	void TearDown() override { cmd_values_seam_set_aliases({}); }
 };
 

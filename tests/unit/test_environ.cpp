@@ -4,6 +4,7 @@
 #include "server/options.h"
 #include "server/options_table.h"
 #include "server/xmalloc.h"
+#include "values_globals.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,26 +16,7 @@
 
 namespace {
 
-class EnvironTest : public testing::Test {
-protected:
-	void
-	SetUp() override
-	{
-		options_table_create_globals();
-		global_environ = environ_create();
-	}
-
-	void
-	TearDown() override
-	{
-		environ_free(global_environ);
-		options_free(global_options);
-		options_free(global_s_options);
-		options_free(global_w_options);
-		global_environ = nullptr;
-		global_options = global_s_options = global_w_options = nullptr;
-	}
-};
+using EnvironTest = ValuesGlobalsTest;
 
 // The set as NAME=value lines, "-NAME" for a cleared entry.
 std::string

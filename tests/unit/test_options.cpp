@@ -2,6 +2,7 @@
 
 #include "server/options_table.h"
 #include "terminal/colour.h"
+#include "values_globals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,7 @@
 
 namespace {
 
-// The three global sets, filled from the table, for each test.
-class OptionsTest : public testing::Test {
-protected:
-	void
-	SetUp() override
-	{
-		options_table_create_globals();
-	}
-
-	void
-	TearDown() override
-	{
-		options_free(global_options);
-		options_free(global_s_options);
-		options_free(global_w_options);
-		global_options = global_s_options = global_w_options = nullptr;
-	}
-};
+using OptionsTest = ValuesGlobalsTest;
 
 // The items of an array entry as (index, text) pairs.
 std::vector<std::pair<u_int, std::string>>

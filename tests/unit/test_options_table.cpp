@@ -2,6 +2,7 @@
 
 #include "server/options.h"
 #include "terminal/colour.h"
+#include "values_globals.h"
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>
@@ -11,23 +12,7 @@
 
 namespace {
 
-class OptionsTableTest : public testing::Test {
-protected:
-	void
-	SetUp() override
-	{
-		options_table_create_globals();
-	}
-
-	void
-	TearDown() override
-	{
-		options_free(global_options);
-		options_free(global_s_options);
-		options_free(global_w_options);
-		global_options = global_s_options = global_w_options = nullptr;
-	}
-};
+using OptionsTableTest = ValuesGlobalsTest;
 
 TEST(OptionsTable, RowsComeInScopeGroups)
 {

@@ -3,6 +3,7 @@
 #include "server/options.h"
 #include "server/options_table.h"
 #include "server/xmalloc.h"
+#include "values_globals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,13 @@
 namespace {
 
 // The buffers are server-wide: each test starts and ends with none.
-class PasteTest : public testing::Test {
+class PasteTest : public ValuesGlobalsTest {
 protected:
 	void
 	SetUp() override
 	{
 		ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
-		options_table_create_globals();
+		ValuesGlobalsTest::SetUp();
 		free_all();
 	}
 
@@ -27,10 +28,7 @@ protected:
 	TearDown() override
 	{
 		free_all();
-		options_free(global_options);
-		options_free(global_s_options);
-		options_free(global_w_options);
-		global_options = global_s_options = global_w_options = nullptr;
+		ValuesGlobalsTest::TearDown();
 	}
 
 	static void
