@@ -51,6 +51,18 @@ cmd_find_seam_session(const cmd_find_state *)
 	return nullptr;
 }
 
+window *
+cmd_find_seam_window(const cmd_find_state *)
+{
+	return nullptr;
+}
+
+window_pane *
+cmd_find_seam_pane(const cmd_find_state *)
+{
+	return nullptr;
+}
+
 int
 cmd_find_seam_from_client(cmd_find_state *fs, client *, int flags)
 {

@@ -29,7 +29,10 @@ void cmd_find_seam_clear(cmd_find_state *fs, int flags);
 void cmd_find_seam_copy(cmd_find_state *dst, const cmd_find_state *src);
 bool cmd_find_seam_valid(cmd_find_state *fs);
 bool cmd_find_seam_empty(cmd_find_state *fs);
+// The state's session, window and pane, or null.
 session *cmd_find_seam_session(const cmd_find_state *fs);
+window *cmd_find_seam_window(const cmd_find_state *fs);
+window_pane *cmd_find_seam_pane(const cmd_find_state *fs);
 
 // States from objects: 0, or -1 with the state cleared.
 int cmd_find_seam_from_client(cmd_find_state *fs, client *c, int flags);

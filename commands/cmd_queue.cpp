@@ -4,8 +4,10 @@
 #include "commands/cmd_queue_seam.h"
 #include "server/file.h"
 #include "server/log.h"
+#include "server/options.h"
 #include "server/proc.h"
 #include "server/server_client.h"
+#include "server/server_seams.h"
 #include "server/xmalloc.h"
 #include "terminal/utf8.h"
 
@@ -169,6 +171,23 @@ cmdq_insert_after(cmdq_item *after, cmdq_item *item)
 	return cmdq_link(after->queue, std::next(after->entry), c, item);
 }
 
+bool
+cmdq_hook_lists(session *s, const char *name, std::vector<cmd_list *> *lists)
+{
+	options *oo = s == nullptr ? global_s_options :
+	    server_seam_session_options(s);
+	options_entry *o = options_get(oo, name);
+	if (o == nullptr)
+		return false;
+	for (options_array_item *a = options_array_first(o); a != nullptr;
+	    a = options_array_next(a)) {
+		cmd_list *list = options_array_item_value(a)->cmdlist;
+		if (list != nullptr)
+			lists->push_back(list);
+	}
+	return true;
+}
+
 void
 cmdq_insert_hook(session *s, cmdq_item *item, cmd_find_state *current,
     const char *fmt, ...)
@@ -182,7 +201,7 @@ cmdq_insert_hook(session *s, cmdq_item *item, cmd_find_state *current,
 	va_end(ap);
 
 	std::vector<cmd_list *> lists;
-	if (!cmd_queue_seam_hook(s, name.c_str(), &lists))
+	if (!cmdq_hook_lists(s, name.c_str(), &lists))
 		return;
 	log_debug("running hook %s (parent %p)", name.c_str(), (void *)item);
 
@@ -299,18 +318,20 @@ cmdq_get_callback1(const char *name, cmdq_cb cb, void *data)
 }
 
 static cmd_retval
-cmdq_error_callback(cmdq_item *item, void *data)
+cmdq_error_callback(cmdq_item *item, void *)
 {
-	auto *error = static_cast<std::string *>(data);
-	cmdq_error(item, "%s", error->c_str());
-	delete error;
+	cmdq_error(item, "%s", item->error.c_str());
 	return CMD_RETURN_NORMAL;
 }
 
 cmdq_item *
 cmdq_get_error(const char *error)
 {
-	return cmdq_get_callback(cmdq_error_callback, new std::string(error));
+	// The text lives in the item, so that an item removed unfired (its
+	// client lost) frees it too.
+	cmdq_item *item = cmdq_get_callback(cmdq_error_callback, nullptr);
+	item->error = error;
+	return item;
 }
 
 // Resolves the source or target of the item's command into fs.
@@ -476,7 +497,13 @@ cmdq_format(cmdq_item *item, const char *key, const char *fmt, ...)
 		item->shared = new cmdq_shared;
 		item->shared->references = 1;
 	}
-	item->shared->formats[key] = std::move(value);
+
+	// An item not queued yet may head a chain of several groups (a list
+	// of several lines): every group of the chain takes the variable.
+	for (cmdq_item *i = item; i != nullptr; i = i->next) {
+		if (i->shared != nullptr)
+			i->shared->formats[key] = value;
+	}
 }
 
 void

@@ -31,6 +31,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 struct client;
 struct cmd_find_state;
@@ -101,6 +102,7 @@ struct cmdq_item {
 
 	cmdq_cb cb = nullptr;
 	void *data = nullptr;
+	std::string error;	// for an item made by cmdq_get_error
 
 	std::list<cmdq_item *>::iterator entry;	// in queue->items
 
@@ -137,12 +139,19 @@ cmdq_item *cmdq_insert_after(cmdq_item *after, cmdq_item *item);
 void cmdq_insert_hook(session *s, cmdq_item *item, cmd_find_state *current,
     const char *fmt, ...) __attribute__((format(printf, 4, 5)));
 
+// The command lists of the hook option name for s (the global session
+// options for null), in index order; false when no option has that name.
+bool cmdq_hook_lists(session *s, const char *name,
+    std::vector<cmd_list *> *lists);
+
 void cmdq_continue(cmdq_item *item);
 void cmdq_remove(cmdq_item *item);
 // Runs the client's queue (the global one for null); returns how many items
 // ran.
 u_int cmdq_next(client *c);
 
+// Adds a variable to the formats of the item's group, and of every group
+// of the chain it heads when it is not queued yet.
 void cmdq_format(cmdq_item *item, const char *key, const char *fmt, ...)
     __attribute__((format(printf, 3, 4)));
 void cmdq_guard(cmdq_item *item, const char *guard, int flags);

@@ -1,20 +1,68 @@
 #include "server/server_client.h"
 
+#include "commands/cmd_parse.h"
+#include "commands/cmd_queue.h"
+#include "server/environ.h"
 #include "server/ferl.h"
+#include "server/file.h"
 #include "server/log.h"
+#include "server/msg.h"
+#include "server/notify.h"
+#include "server/options.h"
 #include "server/proc.h"
+#include "server/server.h"
+#include "server/server_seams.h"
 #include "server/xmalloc.h"
 
-#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <vector>
+
+std::list<client *> clients;
+
+client::~client()
+{
+	if (environ != nullptr)
+		environ_free(environ);
+	if (queue != nullptr)
+		cmdq_free(queue);
+}
+
+client *
+server_client_create(int fd)
+{
+	setblocking(fd, 0);
+
+	auto *c = new client;
+	c->peer = proc_add_peer(server_proc, fd, server_client_dispatch, c);
+	c->queue = cmdq_new();
+	if (gettimeofday(&c->creation_time, nullptr) != 0)
+		fatal("gettimeofday failed");
+	c->activity_time = c->creation_time;
+	c->environ = environ_create();
+
+	server_seam_status_init(c);
+	c->flags |= CLIENT_FOCUSED;
+	c->keytable = server_seam_key_table_get("root");
+
+	c->entry = clients.insert(clients.end(), c);
+	log_debug("new client %p", c);
+	return c;
+}
 
 static void
-server_client_free(int, short, void *arg)
+server_client_free(evutil_socket_t, short, void *arg)
 {
 	auto *c = static_cast<client *>(arg);
 
 	log_debug("free client %p (%d references)", c, c->references);
-	if (c->references == 0)
-		delete c;
+	if (c->references != 0)
+		return;
+	if (c->queue != nullptr && !cmdq_empty(c->queue))
+		fatalx("queue not empty");
+	delete c;
 }
 
 void
@@ -28,15 +76,562 @@ server_client_unref(client *c)
 		proc_defer(server_client_free, c);
 }
 
-const char *
-server_client_get_cwd(client *c, session *)
+void
+server_client_lost(client *c)
 {
-	// Sessions and the configuration client are not here yet: a client's
-	// own directory, else home, else "/".
-	if (c != nullptr && c->session == nullptr && !c->cwd.empty())
-		return c->cwd.c_str();
+	c->flags |= CLIENT_DEAD;
+
+	server_seam_clear_overlay(c);
+	server_seam_status_clear(c);
+
+	// Every stream ends; its completion runs on a later turn and tells
+	// nobody, since the client is dead.
+	for (auto &[stream, cf] : c->files) {
+		cf->error = EINTR;
+		client_file_fire_done(cf);
+	}
+
+	clients.erase(c->entry);
+	log_debug("lost client %p", c);
+
+	if (c->flags & CLIENT_TERMINAL)
+		server_seam_tty_free(c);
+	if (c->fd != -1) {
+		close(c->fd);
+		c->fd = -1;
+	}
+	c->term.clear();
+	c->ttyname.clear();
+	c->title.clear();
+	c->cwd.clear();
+	server_seam_status_free(c);
+
+	server_seam_key_table_unref(c->keytable);
+	c->keytable = nullptr;
+
+	c->message_string.clear();
+	c->message_timer.reset();
+	c->message_log.clear();
+
+	server_seam_format_lost_client(c);
+	environ_free(c->environ);
+	c->environ = nullptr;
+
+	proc_remove_peer(c->peer);
+	c->peer = nullptr;
+
+	// Nothing will run this queue again: what it holds goes now, so that
+	// the items' references let the record be freed.
+	cmdq_flush(c->queue);
+
+	server_client_unref(c);
+
+	server_add_accept(0);
+	server_seam_recalculate_sizes();
+	server_seam_check_unattached();
+	server_update_socket();
+}
+
+// A message that breaks the protocol ends this client's connection (once
+// what is queued for it has been written), never the server.
+static void
+server_client_bad(client *c, const char *text)
+{
+	log_debug("client %p: %s", c, text);
+	proc_kill_peer(c->peer);
+}
+
+static bool
+server_client_check_empty(client *c, const imsg *msg, const char *text)
+{
+	if (msg_size(msg) == 0)
+		return true;
+	server_client_bad(c, text);
+	return false;
+}
+
+static bool
+server_client_check_string(client *c, const imsg *msg, const char *text)
+{
+	if (msg_is_string(msg))
+		return true;
+	server_client_bad(c, text);
+	return false;
+}
+
+static bool
+server_client_check_int(client *c, const imsg *msg, const char *text)
+{
+	if (msg_size(msg) == sizeof(int32_t))
+		return true;
+	server_client_bad(c, text);
+	return false;
+}
+
+// Identification is complete: the client gets its name and terminal, and
+// the first lone client starts the configuration loading.
+static void
+server_client_identify_done(client *c)
+{
+	c->flags |= CLIENT_IDENTIFIED;
+
+	if (!c->ttyname.empty())
+		c->name = c->ttyname;
+	else
+		c->name = xstrformat("client-%ld", (long)c->pid);
+	log_debug("client %p name is %s", c, c->name.c_str());
+
+	if (c->flags & CLIENT_CONTROL) {
+		if (c->fd != -1) {
+			close(c->fd);
+			c->fd = -1;
+		}
+		server_seam_control_start(c);
+	} else if (c->fd != -1) {
+		if (!server_seam_tty_init(c, c->fd, c->term.c_str())) {
+			close(c->fd);
+			c->fd = -1;
+		} else {
+			server_seam_tty_resize(c);
+			c->flags |= CLIENT_TERMINAL;
+		}
+	}
+
+	if (!server_seam_cfg_finished() && (~c->flags & CLIENT_EXIT) &&
+	    clients.size() == 1 && clients.front() == c)
+		server_seam_start_cfg(c);
+}
+
+static void
+server_client_dispatch_identify(client *c, imsg *msg)
+{
+	if (c->flags & CLIENT_IDENTIFIED) {
+		server_client_bad(c, "out-of-order identify message");
+		return;
+	}
+
+	const char *data = msg_string(msg);
+	switch (msg->hdr.type) {
+	case MSG_IDENTIFY_FLAGS: {
+		if (!server_client_check_int(c, msg,
+		    "bad MSG_IDENTIFY_FLAGS size"))
+			return;
+		auto flags = (uint32_t)msg_int(msg);
+		log_debug("client %p IDENTIFY_FLAGS %#x", c, flags);
+		c->flags |= flags & CLIENT_IDENTIFY_FLAGS;
+		break;
+	}
+	case MSG_IDENTIFY_TERM:
+		if (!server_client_check_string(c, msg,
+		    "bad MSG_IDENTIFY_TERM string"))
+			return;
+		c->term = data;
+		log_debug("client %p IDENTIFY_TERM %s", c, data);
+		break;
+	case MSG_IDENTIFY_TTYNAME:
+		if (!server_client_check_string(c, msg,
+		    "bad MSG_IDENTIFY_TTYNAME string"))
+			return;
+		c->ttyname = data;
+		log_debug("client %p IDENTIFY_TTYNAME %s", c, data);
+		break;
+	case MSG_IDENTIFY_CWD: {
+		if (!server_client_check_string(c, msg,
+		    "bad MSG_IDENTIFY_CWD string"))
+			return;
+		const char *home;
+		if (access(data, X_OK) == 0)
+			c->cwd = data;
+		else if ((home = find_home()) != nullptr)
+			c->cwd = home;
+		else
+			c->cwd = "/";
+		log_debug("client %p IDENTIFY_CWD %s", c, data);
+		break;
+	}
+	case MSG_IDENTIFY_STDIN:
+		if (!server_client_check_empty(c, msg,
+		    "bad MSG_IDENTIFY_STDIN size"))
+			return;
+		if (c->fd != -1)
+			close(c->fd);
+		c->fd = msg->fd.release();
+		log_debug("client %p IDENTIFY_STDIN %d", c, c->fd);
+		break;
+	case MSG_IDENTIFY_ENVIRON: {
+		if (!server_client_check_string(c, msg,
+		    "bad MSG_IDENTIFY_ENVIRON string"))
+			return;
+		// Values can be secrets: the log has the name only.
+		const char *eq = strchr(data, '=');
+		log_debug("client %p IDENTIFY_ENVIRON %.*s", c,
+		    (int)(eq != nullptr ? eq - data : strlen(data)), data);
+		if (eq != nullptr)
+			environ_put(c->environ, data);
+		break;
+	}
+	case MSG_IDENTIFY_CLIENTPID:
+		if (!server_client_check_int(c, msg,
+		    "bad MSG_IDENTIFY_CLIENTPID size"))
+			return;
+		c->pid = msg_int(msg);
+		log_debug("client %p IDENTIFY_CLIENTPID %ld", c, (long)c->pid);
+		break;
+	case MSG_IDENTIFY_DONE:
+		server_client_identify_done(c);
+		break;
+	}
+}
+
+static cmd_retval
+server_client_command_done(cmdq_item *item, void *)
+{
+	client *c = cmdq_get_client(item);
+	if (~c->flags & CLIENT_ATTACHED)
+		c->flags |= CLIENT_EXIT;
+	return CMD_RETURN_NORMAL;
+}
+
+static void
+server_client_dispatch_command(client *c, imsg *msg)
+{
+	if (msg_size(msg) < sizeof(msg_command)) {
+		server_client_bad(c, "bad MSG_COMMAND size");
+		return;
+	}
+	if (msg_size(msg) > sizeof(msg_command) && msg->data.back() != '\0') {
+		server_client_bad(c, "bad MSG_COMMAND string");
+		return;
+	}
+	if (c->flags & CLIENT_EXIT)
+		return;
+
+	int argc = msg_fixed<msg_command>(msg).argc;
+	std::vector<std::string> argv;
+	std::string cause;
+	if (argc == 0)
+		argv.push_back("new-session");
+	else {
+		std::vector<char> buf(msg->data.begin() + sizeof(msg_command),
+		    msg->data.end());
+		if (argc < 0 || cmd_unpack_argv(buf.data(), buf.size(), argc,
+		    &argv) != 0)
+			cause = "command too long";
+	}
+
+	if (cause.empty()) {
+		cmd_parse_result pr = cmd_parse_from_arguments(argv, nullptr);
+		switch (pr.status) {
+		case CMD_PARSE_EMPTY:
+			cause = "empty command";
+			break;
+		case CMD_PARSE_ERROR:
+			cause = pr.error;
+			break;
+		case CMD_PARSE_SUCCESS:
+			cmdq_append(c, cmdq_get_command(pr.cmdlist, nullptr,
+			    nullptr, 0));
+			cmdq_append(c, cmdq_get_callback(
+			    server_client_command_done, nullptr));
+			cmd_list_free(pr.cmdlist);
+			return;
+		}
+	}
+	cmdq_append(c, cmdq_get_error(cause.c_str()));
+	c->flags |= CLIENT_EXIT;
+}
+
+static void
+server_client_dispatch_shell(client *c)
+{
+	const char *shell = options_get_string(global_s_options,
+	    "default-shell");
+	if (*shell == '\0' || areshell(shell))
+		shell = "/bin/sh";
+	proc_send(c->peer, MSG_SHELL, -1, shell, strlen(shell) + 1);
+
+	// The connection ends once the answer has been written.
+	proc_kill_peer(c->peer);
+}
+
+static void
+server_client_dispatch_wakeup(client *c)
+{
+	if (~c->flags & CLIENT_SUSPENDED)
+		return;
+	c->flags &= ~CLIENT_SUSPENDED;
+	if (c->fd == -1)
+		return;
+
+	if (gettimeofday(&c->activity_time, nullptr) != 0)
+		fatal("gettimeofday failed");
+	server_seam_tty_start(c);
+	c->flags |= CLIENT_REDRAW_ALL;
+	server_seam_recalculate_sizes();
+	if (c->session != nullptr)
+		server_seam_session_update_activity(c->session,
+		    &c->activity_time);
+}
+
+void
+server_client_dispatch(imsg *msg, void *arg)
+{
+	auto *c = static_cast<client *>(arg);
+
+	if (c->flags & CLIENT_DEAD)
+		return;
+	if (msg == nullptr) {
+		server_client_lost(c);
+		return;
+	}
+	// After a bad message (or the answer to MSG_SHELL) nothing more is
+	// read; the connection ends once its output is written.
+	if (c->peer->flags & PEER_BAD)
+		return;
+
+	switch (msg->hdr.type) {
+	case MSG_IDENTIFY_FLAGS:
+	case MSG_IDENTIFY_TERM:
+	case MSG_IDENTIFY_TTYNAME:
+	case MSG_IDENTIFY_CWD:
+	case MSG_IDENTIFY_STDIN:
+	case MSG_IDENTIFY_ENVIRON:
+	case MSG_IDENTIFY_CLIENTPID:
+	case MSG_IDENTIFY_DONE:
+		server_client_dispatch_identify(c, msg);
+		break;
+	case MSG_COMMAND:
+		server_client_dispatch_command(c, msg);
+		break;
+	case MSG_EXITING:
+		if (!server_client_check_empty(c, msg, "bad MSG_EXITING size"))
+			break;
+		c->session = nullptr;
+		server_seam_tty_close(c);
+		proc_send(c->peer, MSG_EXITED, -1, nullptr, 0);
+		break;
+	case MSG_RESIZE:
+		if (!server_client_check_empty(c, msg, "bad MSG_RESIZE size"))
+			break;
+		if (c->flags & CLIENT_CONTROL)
+			break;
+		server_client_update_latest(c);
+		server_seam_clear_overlay(c);
+		server_seam_tty_resize(c);
+		server_seam_recalculate_sizes();
+		c->flags |= CLIENT_REDRAW_ALL;
+		if (c->session != nullptr)
+			notify_client("client-resized", c);
+		break;
+	case MSG_SHELL:
+		if (!server_client_check_empty(c, msg, "bad MSG_SHELL size"))
+			break;
+		server_client_dispatch_shell(c);
+		break;
+	case MSG_WAKEUP:
+	case MSG_UNLOCK:
+		if (!server_client_check_empty(c, msg, "bad MSG_WAKEUP size"))
+			break;
+		server_client_dispatch_wakeup(c);
+		break;
+	case MSG_READ_DATA:
+		if (msg_size(msg) < sizeof(msg_read_data))
+			server_client_bad(c, "bad MSG_READ_DATA size");
+		else
+			server_client_dispatch_read_data(c, msg);
+		break;
+	case MSG_READ_DONE:
+		if (msg_size(msg) != sizeof(msg_read_done))
+			server_client_bad(c, "bad MSG_READ_DONE size");
+		else
+			server_client_dispatch_read_done(c, msg);
+		break;
+	case MSG_WRITE_READY:
+		if (msg_size(msg) != sizeof(msg_write_ready))
+			server_client_bad(c, "bad MSG_WRITE_READY size");
+		else
+			server_client_dispatch_write_ready(c, msg);
+		break;
+	}
+}
+
+// A client asked to exit is sent MSG_EXIT once its streams have drained.
+static void
+server_client_check_exit(client *c)
+{
+	if (!(c->flags & CLIENT_EXIT) || (c->flags & CLIENT_EXITED))
+		return;
+	for (auto &[stream, cf] : c->files) {
+		if (evbuffer_get_length(cf->buffer.get()) != 0)
+			return;
+	}
+
+	if (c->flags & CLIENT_ATTACHED)
+		notify_client("client-detached", c);
+	int32_t retval = c->retval;
+	proc_send(c->peer, MSG_EXIT, -1, &retval, sizeof retval);
+	c->flags |= CLIENT_EXITED;
+}
+
+void
+server_client_loop()
+{
+	for (client *c : clients) {
+		server_client_check_exit(c);
+		if (c->session != nullptr)
+			server_seam_loop_client(c);
+	}
+	server_seam_loop_windows();
+}
+
+int
+server_client_open(client *c, std::string *cause)
+{
+	if (c->flags & CLIENT_CONTROL)
+		return 0;
+	if (c->ttyname == "/dev/tty") {
+		*cause = "can't use /dev/tty";
+		return -1;
+	}
+	if (~c->flags & CLIENT_TERMINAL) {
+		*cause = "not a terminal";
+		return -1;
+	}
+	return server_seam_tty_open(c, cause);
+}
+
+void
+server_client_detach(client *c, uint32_t msgtype)
+{
+	if (c->session == nullptr || (c->flags & CLIENT_DETACHING))
+		return;
+	c->flags |= CLIENT_DETACHING;
+	notify_client("client-detached", c);
+
+	const char *name = server_seam_session_name(c->session);
+	proc_send(c->peer, msgtype, -1, name, strlen(name) + 1);
+}
+
+void
+server_client_suspend(client *c)
+{
+	if (c->session == nullptr || (c->flags & CLIENT_DETACHING))
+		return;
+	server_seam_tty_stop(c);
+	c->flags |= CLIENT_SUSPENDED;
+	proc_send(c->peer, MSG_SUSPEND, -1, nullptr, 0);
+}
+
+// The options a client's commands see: its session's, else the global ones.
+static options *
+server_client_session_options(client *c)
+{
+	if (c->session == nullptr)
+		return global_s_options;
+	return server_seam_session_options(c->session);
+}
+
+void
+server_client_exec(client *c, const char *command)
+{
+	if (*command == '\0')
+		return;
+	const char *shell = options_get_string(server_client_session_options(c),
+	    "default-shell");
+
+	std::string body = command;
+	body.push_back('\0');
+	body += shell;
+	body.push_back('\0');
+	proc_send(c->peer, MSG_EXEC, -1, body.data(), body.size());
+}
+
+void
+server_lock_client(client *c)
+{
+	if (c->flags & (CLIENT_CONTROL | CLIENT_SUSPENDED))
+		return;
+	if (c->session == nullptr)
+		return;
+
+	const char *cmd = options_get_string(server_client_session_options(c),
+	    "lock-command");
+	if (*cmd == '\0' || strlen(cmd) + 1 > MSG_MAX_BODY)
+		return;
+
+	server_seam_tty_stop(c);
+	server_seam_tty_lock_screen(c);
+	c->flags |= CLIENT_SUSPENDED;
+	proc_send(c->peer, MSG_LOCK, -1, cmd, strlen(cmd) + 1);
+}
+
+void
+server_lock_session(session *s)
+{
+	for (client *c : clients) {
+		if (c->session == s)
+			server_lock_client(c);
+	}
+}
+
+void
+server_lock()
+{
+	for (client *c : clients) {
+		if (c->session != nullptr)
+			server_lock_client(c);
+	}
+}
+
+u_int
+server_client_how_many()
+{
+	u_int n = 0;
+	for (client *c : clients) {
+		if (c->session != nullptr && (~c->flags & CLIENT_DETACHING))
+			n++;
+	}
+	return n;
+}
+
+static const char *
+server_client_home_cwd()
+{
 	const char *home = find_home();
 	return home != nullptr ? home : "/";
+}
+
+static const char *
+server_client_session_cwd(session *s)
+{
+	if (s == nullptr)
+		return nullptr;
+	const char *cwd = server_seam_session_cwd(s);
+	return *cwd != '\0' ? cwd : nullptr;
+}
+
+const char *
+server_client_get_cwd(client *c, session *s)
+{
+	// While the configuration loads, everything starts where the client
+	// that loads it is.
+	client *cfg = server_seam_cfg_client();
+	if (!server_seam_cfg_finished() && cfg != nullptr)
+		return cfg->cwd.c_str();
+
+	const char *cwd;
+	if (c != nullptr && c->session != nullptr) {
+		if ((cwd = server_client_session_cwd(s)) != nullptr)
+			return cwd;
+		if ((cwd = server_client_session_cwd(c->session)) != nullptr)
+			return cwd;
+		return server_client_home_cwd();
+	}
+	if (c != nullptr && !c->cwd.empty())
+		return c->cwd.c_str();
+	if ((cwd = server_client_session_cwd(s)) != nullptr)
+		return cwd;
+	return server_client_home_cwd();
 }
 
 std::string
@@ -45,4 +640,57 @@ server_client_get_path(client *c, const char *path)
 	if (*path == '/')
 		return path;
 	return xstrformat("%s/%s", server_client_get_cwd(c, nullptr), path);
+}
+
+bool
+server_client_check_nested(client *c)
+{
+	environ_entry *envent = environ_find(c->environ, "FERL");
+	if (envent == nullptr || !envent->value || envent->value->empty())
+		return false;
+	return server_seam_pane_has_tty(c->ttyname.c_str());
+}
+
+void
+server_client_add_message(client *c, const char *fmt, ...)
+{
+	va_list ap;
+	va_start(ap, fmt);
+	std::string msg = xvstrformat(fmt, ap);
+	va_end(ap);
+	log_debug("message %s (client %p)", msg.c_str(), c);
+
+	c->message_log.push_back({ msg, c->message_next++, time(nullptr) });
+
+	auto limit = (u_int)options_get_number(global_options,
+	    "message-limit");
+	while (!c->message_log.empty() &&
+	    c->message_log.front().msg_num + limit < c->message_next)
+		c->message_log.pop_front();
+}
+
+const char *
+server_client_get_key_table(client *c)
+{
+	if (c->session == nullptr)
+		return "root";
+	const char *name = options_get_string(
+	    server_seam_session_options(c->session), "key-table");
+	return *name != '\0' ? name : "root";
+}
+
+void
+server_client_set_key_table(client *c, const char *name)
+{
+	if (name == nullptr)
+		name = server_client_get_key_table(c);
+	server_seam_key_table_unref(c->keytable);
+	c->keytable = server_seam_key_table_get(name);
+}
+
+void
+server_client_update_latest(client *c)
+{
+	if (c->session != nullptr)
+		server_seam_update_latest(c);
 }

@@ -1,21 +1,41 @@
 // The server's record of one connected client process.
 //
-// A client is created when a connection is accepted and lives until its
-// connection is lost and the last reference to it is dropped
-// (server_client_unref); the record is then freed on the next event-loop
-// turn, so it stays valid for the rest of the current one. The record owns
-// its peer and its file streams; sessions are not owned.
+// A client is created when a connection is accepted (or for the first
+// connection of a freshly started server), filled by the identification
+// messages, and then carries what the server knows about that client
+// process: its terminal, its environment and working directory, its current
+// session and key table, its command queue, its file streams and its message
+// log. server_client_dispatch handles every message the client sends.
+//
+// Lifetime: the record lives until its connection is lost
+// (server_client_lost, which ends its streams, flushes its queue and takes it
+// out of clients) and the last reference is dropped (server_client_unref);
+// it is then freed on the next event-loop turn, so a pointer taken during a
+// turn stays valid for the rest of it. Command items, notifications and
+// streams each hold a reference. The record owns its strings, environment,
+// peer, queue and message log, and one reference on its key table; sessions
+// are not owned.
 //
 // The client flags are shared with the client process, which sends its
 // start-up flags in MSG_IDENTIFY_FLAGS.
 #pragma once
 
+#include "server/event_owner.h"
+
+#include <sys/time.h>
+#include <sys/types.h>
+
 #include <cstdint>
+#include <ctime>
+#include <list>
 #include <map>
 #include <string>
 
 struct client_file;
 struct cmdq_list;
+struct environment;
+struct imsg;
+struct key_table;
 struct peer;
 struct session;
 
@@ -55,24 +75,99 @@ constexpr uint32_t CLIENT_NOKEYS = CLIENT_DEAD | CLIENT_SUSPENDED |
 constexpr uint32_t CLIENT_NODRAW = CLIENT_SUSPENDED | CLIENT_CONTROL;
 constexpr uint32_t CLIENT_NOSTATUS = CLIENT_STATUS_OFF | CLIENT_CONTROL;
 
+// The flags a client process may set for itself in MSG_IDENTIFY_FLAGS (its
+// start-up flags); any other bit it sends is ignored.
+constexpr uint32_t CLIENT_IDENTIFY_FLAGS = CLIENT_LOGIN | CLIENT_CONTROL |
+    CLIENT_CONTROL_CONTROL | CLIENT_UTF8 | CLIENT_256COLOURS;
+
+// One line of a client's message log.
+struct message_entry {
+	std::string msg;
+	u_int msg_num;
+	time_t msg_time;
+};
+
 struct client {
 	std::string name;
 	struct peer *peer = nullptr;
 	cmdq_list *queue = nullptr;
+
 	int pid = 0;
-	int retval = 0;
+	int fd = -1;		// the terminal, -1 for none
+	int retval = 0;		// the exit value sent with MSG_EXIT
+
+	timeval creation_time = {};
+	timeval activity_time = {};
+
+	environment *environ = nullptr;
+
+	std::string title;
 	std::string cwd;
+	std::string term;
+	std::string ttyname;
+
+	// Bytes written to the terminal, dropped while its output was
+	// blocked, and the size of the last full redraw.
+	size_t written = 0;
+	size_t discarded = 0;
+	size_t redraw = 0;
 
 	uint32_t flags = 0;
+	key_table *keytable = nullptr;	// one reference held
+
+	// The displayed message and the log of every message.
+	std::string message_string;
+	unique_event message_timer;
+	u_int message_next = 0;
+	std::list<message_entry> message_log;
+
 	struct session *session = nullptr;
+	struct session *last_session = nullptr;
+
 	int references = 1;
 
 	// File streams by number; each stream holds a reference on the client.
 	std::map<int, client_file *> files;
+
+	std::list<client *>::iterator entry;	// in clients, while there
+
+	client() = default;
+	~client();
+	client(const client &) = delete;
+	client &operator=(const client &) = delete;
 };
 
+// Every client in creation order; a lost client is no longer here.
+extern std::list<client *> clients;
+
+client *server_client_create(int fd);
+void server_client_dispatch(imsg *msg, void *arg);
+void server_client_lost(client *c);
 void server_client_unref(client *c);
+// Sends MSG_EXIT to every client asked to exit whose streams have drained,
+// then services the clients and windows (redraw, terminal state, focus,
+// pane resizes).
+void server_client_loop();
+
+// Opens the client's terminal before it is attached: 0, or -1 with *cause.
+int server_client_open(client *c, std::string *cause);
+void server_client_detach(client *c, uint32_t msgtype);
+void server_client_suspend(client *c);
+void server_client_exec(client *c, const char *command);
+void server_lock_client(client *c);
+void server_lock_session(session *s);
+void server_lock();
+// Clients with a session that are not detaching.
+u_int server_client_how_many();
 // The working directory for files and processes started for the client.
 const char *server_client_get_cwd(client *c, session *s);
 // A path made absolute against the client's working directory.
 std::string server_client_get_path(client *c, const char *path);
+// Whether the client runs inside a pane of this server.
+bool server_client_check_nested(client *c);
+void server_client_add_message(client *c, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+const char *server_client_get_key_table(client *c);
+// name null means the client's default table.
+void server_client_set_key_table(client *c, const char *name);
+void server_client_update_latest(client *c);

@@ -5,6 +5,7 @@
 #include "server/environ.h"
 #include "server/options.h"
 #include "server/options_table.h"
+#include "server/server.h"
 
 #include <unistd.h>
 
@@ -80,9 +81,8 @@ startup_pack_command(int argc, char **argv, std::string *out, size_t size)
 }
 
 int
-startup_server_start(proc *, event_base *, int, const char *,
-    std::string *cause)
+startup_server_start(proc *client, event_base *base, int lockfd,
+    const char *lockfile, std::string *)
 {
-	*cause = "cannot start a server: this build has no server";
-	return -1;
+	return server_start(client, base, lockfd, lockfile);
 }

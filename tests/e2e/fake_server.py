@@ -70,21 +70,13 @@ class Message:
         return f"Message({self.type}, {self.data[:40]!r})"
 
 
-class FakeServer:
-    def __init__(self, path):
-        self.path = str(path)
-        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.listener.bind(self.path)
-        self.listener.listen(8)
+class Connection:
+    """One framed connection: send and receive whole messages."""
+
+    def __init__(self):
         self.conn = None
         self.buf = b""
         self.fds = []
-
-    def accept(self, timeout=10):
-        ready, _, _ = select.select([self.listener], [], [], timeout)
-        assert ready, "no client connected"
-        self.conn, _ = self.listener.accept()
-        return self.conn
 
     def send(self, type, data=b"", fd=None, version=PROTOCOL_VERSION):
         header = HEADER.pack(type, HEADER.size + len(data),
@@ -96,7 +88,7 @@ class FakeServer:
             self.conn.sendall(header + data)
 
     def recv(self, timeout=10):
-        """The next message, or None when the client has gone."""
+        """The next message, or None when the other side has gone."""
         while True:
             if len(self.buf) >= HEADER.size:
                 type, length, flags, peerid, _ = \
@@ -122,6 +114,21 @@ class FakeServer:
             assert msg is not None, f"client went before message {type}"
             if msg.type == type:
                 return msg
+
+
+class FakeServer(Connection):
+    def __init__(self, path):
+        super().__init__()
+        self.path = str(path)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(self.path)
+        self.listener.listen(8)
+
+    def accept(self, timeout=10):
+        ready, _, _ = select.select([self.listener], [], [], timeout)
+        assert ready, "no client connected"
+        self.conn, _ = self.listener.accept()
+        return self.conn
 
     def identify(self):
         """Accepts a client and reads its identification and command.
@@ -176,3 +183,43 @@ class FakeServer:
             os.unlink(self.path)
         except FileNotFoundError:
             pass
+
+
+class RawClient(Connection):
+    """A connection to a real server, spoken to one message at a time."""
+
+    def __init__(self, path):
+        super().__init__()
+        self.conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.conn.connect(str(path))
+
+    def identify(self, pid=None, ttyname=b"", cwd=b"/"):
+        """Sends a minimal identification, up to MSG_IDENTIFY_DONE."""
+        self.send(MSG_IDENTIFY_FLAGS, int32(0))
+        self.send(MSG_IDENTIFY_TERM, b"dumb\0")
+        self.send(MSG_IDENTIFY_TTYNAME, ttyname + b"\0")
+        self.send(MSG_IDENTIFY_CWD, cwd + b"\0")
+        self.send(MSG_IDENTIFY_CLIENTPID, int32(pid or os.getpid()))
+        self.send(MSG_IDENTIFY_DONE)
+
+    def command(self, *args):
+        body = b"".join(a.encode() + b"\0" for a in args)
+        self.send(MSG_COMMAND, int32(len(args)) + body)
+
+    def closed(self, timeout=10):
+        """Whether the server ends the connection (reading and dropping
+        anything it sends first)."""
+        try:
+            while self.recv(timeout) is not None:
+                pass
+        except (AssertionError, ConnectionResetError):
+            return False
+        return True
+
+    def close(self):
+        if self.conn is not None:
+            self.conn.close()
+            self.conn = None
+        for fd in self.fds:
+            os.close(fd)
+        self.fds = []

@@ -1,9 +1,11 @@
 // The command queue in a small world of its own: test commands that record
 // their runs, fail, wait or print, and a client whose far end the test reads.
 #include "client_peer.h"
+#include "values_globals.h"
 
 #include "commands/cmd_queue.h"
 #include "server/file.h"
+#include "server/notify.h"
 #include "server/server_client.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +49,11 @@ queue_test_exec(cmd *self, cmdq_item *item)
 	}
 	if (name == "t-print" && self->argv.size() > 1)
 		cmdq_print(item, "%s", self->argv[1].c_str());
+	// As the queue runs an after- hook once a command has succeeded.
+	if (name == "t-hook")
+		cmdq_insert_hook(nullptr, item, nullptr, "after-%s", "kill-pane");
+	if (name == "t-notify")
+		notify_hook(item, "client-resized");
 	return CMD_RETURN_NORMAL;
 }
 
@@ -61,11 +68,14 @@ QUEUE_TEST_ENTRY(t_ok, "t-ok");
 QUEUE_TEST_ENTRY(t_fail, "t-fail");
 QUEUE_TEST_ENTRY(t_wait, "t-wait");
 QUEUE_TEST_ENTRY(t_print, "t-print");
+QUEUE_TEST_ENTRY(t_hook, "t-hook");
+QUEUE_TEST_ENTRY(t_notify, "t-notify");
 
 const cmd_entry *
 queue_test_lookup(const std::string &name)
 {
-	for (const cmd_entry *e : { &t_ok, &t_fail, &t_wait, &t_print }) {
+	for (const cmd_entry *e : { &t_ok, &t_fail, &t_wait, &t_print,
+	    &t_hook, &t_notify }) {
 		if (name == e->name)
 			return e;
 	}
@@ -111,6 +121,7 @@ struct CommandQueue : ClientPeerTest {
 	void
 	SetUp() override
 	{
+		values_globals_create();
 		runs.clear();
 		fired.clear();
 		waiting = nullptr;
@@ -131,6 +142,7 @@ struct CommandQueue : ClientPeerTest {
 		cmdq_free(c->queue);
 		c->queue = nullptr;
 		ClientPeerTest::TearDown();
+		values_globals_free();
 	}
 
 	// What the client has been sent on each stream so far (the test
@@ -312,6 +324,88 @@ TEST_F(CommandQueue, FormatsAreSharedByTheGroup)
 	ASSERT_EQ(fired.size(), 3u);
 	EXPECT_EQ(fired[1].formats["hook"], "after-1");
 	EXPECT_EQ(fired[2].formats.count("hook"), 0u);
+}
+
+// The lines of a control client's output that are not guards.
+std::vector<std::string>
+queue_test_lines(const std::string &out)
+{
+	std::vector<std::string> lines;
+	size_t start = 0, end;
+	while ((end = out.find('\n', start)) != std::string::npos) {
+		std::string line = out.substr(start, end - start);
+		if (line.rfind("%begin ", 0) != 0 && line.rfind("%end ", 0) != 0 &&
+		    line.rfind("%error ", 0) != 0)
+			lines.push_back(line);
+		start = end + 1;
+	}
+	return lines;
+}
+
+// Sets item idx of a global hook.
+void
+queue_test_set_hook(const char *name, u_int idx, const char *commands)
+{
+	std::string cause;
+	options_entry *o = options_get(global_s_options, name);
+	ASSERT_NE(o, nullptr);
+	ASSERT_EQ(options_array_set(o, idx, commands, false, &cause), 0) <<
+	    cause;
+}
+
+TEST_F(CommandQueue, HookCommandsRunRightAfterTheirCommandInOrder)
+{
+	queue_test_set_hook("after-kill-pane", 1, "has-session -t two");
+	queue_test_set_hook("after-kill-pane", 0, "has-session -t one");
+
+	c->flags |= CLIENT_CONTROL;
+	queue_test_append(c, { { { "t-hook" }, { "t-print", "next" } } });
+	cmdq_next(c);
+	EXPECT_EQ(queue_test_lines(output()[1]), (std::vector<std::string>{
+	    "can't find session: one", "can't find session: two", "next" }));
+
+	// An item that runs no hooks (a hook's own command) inserts none.
+	cmd_list *list = queue_test_list({ { { "t-hook" } } });
+	cmdq_append(c, cmdq_get_command(list, nullptr, nullptr, CMDQ_NOHOOKS));
+	cmd_list_free(list);
+	cmdq_next(c);
+	EXPECT_TRUE(queue_test_lines(output()[1]).empty());
+
+	std::vector<cmd_list *> lists;
+	EXPECT_TRUE(cmdq_hook_lists(nullptr, "after-kill-pane", &lists));
+	EXPECT_EQ(lists.size(), 2u);
+	EXPECT_FALSE(cmdq_hook_lists(nullptr, "after-no-such-thing", &lists));
+}
+
+TEST_F(CommandQueue, NotificationsHoldTheirClientAndRunTheirHook)
+{
+	queue_test_set_hook("client-resized", 0, "has-session -t resized");
+
+	// Queued, not run on the spot: the client stays referenced.
+	notify_client("client-resized", c);
+	EXPECT_EQ(c->references, 2);
+	cmdq_next(nullptr);
+	EXPECT_EQ(c->references, 1);
+
+	// Run now for an item: the hook runs before the item's next command.
+	c->flags |= CLIENT_CONTROL;
+	queue_test_append(c, { { { "t-notify" }, { "t-print", "next" } } });
+	cmdq_next(c);
+	EXPECT_EQ(queue_test_lines(output()[1]), (std::vector<std::string>{
+	    "can't find session: resized", "next" }));
+}
+
+TEST_F(CommandQueue, FormatsOfAnUnqueuedChainReachEveryGroup)
+{
+	cmd_list *list = queue_test_list({ { { "t-ok" } }, { { "t-ok" } } });
+	cmdq_item *first = cmdq_get_command(list, nullptr, nullptr, 0);
+	cmd_list_free(list);
+	cmdq_format(first, "hook", "%s", "x");
+	cmdq_append(c, first);
+	cmdq_next(c);
+	ASSERT_EQ(fired.size(), 2u);
+	EXPECT_EQ(fired[0].formats["hook"], "x");
+	EXPECT_EQ(fired[1].formats["hook"], "x");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "server/options.h"
 
-#include "commands/cmd_queue_seam.h"
+#include "commands/cmd_queue.h"
 #include "server/options_table.h"
 #include "terminal/colour.h"
 #include "values_globals.h"
@@ -199,13 +199,13 @@ TEST_F(OptionsTest, HooksHoldCommandLists)
 	ASSERT_EQ(options_array_assign(o, "list-keys", nullptr), 0);
 	ASSERT_EQ(options_array_assign(o, "list-panes", nullptr), 0);
 	std::vector<cmd_list *> lists;
-	ASSERT_TRUE(cmd_queue_seam_hook(nullptr, "after-new-window", &lists));
+	ASSERT_TRUE(cmdq_hook_lists(nullptr, "after-new-window", &lists));
 	ASSERT_EQ(lists.size(), 2u);
 	EXPECT_EQ(lists[1], options_array_get(o, 1)->cmdlist);
 	lists.clear();
-	EXPECT_TRUE(cmd_queue_seam_hook(nullptr, "after-kill-pane", &lists));
+	EXPECT_TRUE(cmdq_hook_lists(nullptr, "after-kill-pane", &lists));
 	EXPECT_TRUE(lists.empty());
-	EXPECT_FALSE(cmd_queue_seam_hook(nullptr, "no-such-hook", &lists));
+	EXPECT_FALSE(cmdq_hook_lists(nullptr, "no-such-hook", &lists));
 }
 
 TEST_F(OptionsTest, ArrayErrors)

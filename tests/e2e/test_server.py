@@ -1,0 +1,283 @@
+"""The server process: starting under the lock file, its socket, who may
+connect, shutting down, and clients that misbehave or vanish."""
+import fcntl
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import threading
+import time
+
+import pytest
+
+from fake_server import (
+    RawClient, int32, unpack_ints,
+    MSG_COMMAND, MSG_EXIT, MSG_EXITING, MSG_IDENTIFY_CLIENTPID,
+    MSG_IDENTIFY_CWD, MSG_IDENTIFY_DONE, MSG_IDENTIFY_FLAGS,
+    MSG_IDENTIFY_STDIN, MSG_IDENTIFY_TERM, MSG_READ_DONE, MSG_RESIZE,
+    MSG_SHELL, MSG_WAKEUP, MSG_WRITE, MSG_WRITE_OPEN, MSG_WRITE_READY,
+)
+
+
+def full_pipe():
+    """A pipe whose write end is full: a writer to it waits."""
+    r, w = os.pipe()
+    flags = fcntl.fcntl(w, fcntl.F_GETFL)
+    fcntl.fcntl(w, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+    try:
+        while True:
+            os.write(w, b"." * 4096)
+    except BlockingIOError:
+        pass
+    fcntl.fcntl(w, fcntl.F_SETFL, flags)
+    return r, w
+
+
+class Holder:
+    """A ferl client that starts the server and then stays connected: its
+    last error goes to a full standard error, so it waits to write it.
+    With no sessions the server would otherwise end with its first client;
+    this keeps it up until release()."""
+
+    def __init__(self, ferl, *options, env=None):
+        self.r, w = full_pipe()
+        self.p = subprocess.Popen(
+            ferl.argv(list(options) + ["start-server", ";", "has-session",
+                                       "-t", "held"]),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=w,
+            env=dict(ferl.env, **(env or {})), cwd=ferl.tmpdir)
+        os.close(w)
+
+    def release(self, timeout=10):
+        """Lets the client finish; returns its status and the end of what
+        it wrote to standard error."""
+        out = []
+        reader = threading.Thread(target=lambda: out.append(self._drain()))
+        reader.start()
+        status = self.p.wait(timeout)
+        reader.join(timeout)
+        return status, out[0].lstrip(b".").decode()
+
+    def _drain(self):
+        data = b""
+        while chunk := os.read(self.r, 65536):
+            data += chunk
+        os.close(self.r)
+        return data
+
+
+def wait_until(check, timeout=10, what="condition"):
+    deadline = time.monotonic() + timeout
+    while not check():
+        assert time.monotonic() < deadline, f"timed out waiting for {what}"
+        time.sleep(0.02)
+
+
+def wait_serving(ferl):
+    """Waits until a server answers on the test's socket."""
+    wait_until(lambda: ferl.run("has-session", "-t", "probe").stderr ==
+               "can't find session: probe\n", what="the server")
+
+
+def server_pids(ferl):
+    pids = []
+    for pid in ferl.processes():
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                if b"server" in f.read():
+                    pids.append(pid)
+        except OSError:
+            pass
+    return pids
+
+
+def gone(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return True
+    # A zombie has ended too.
+    with open(f"/proc/{pid}/stat") as f:
+        return f.read().split(") ")[1][0] == "Z"
+
+
+@pytest.fixture
+def held(ferl):
+    h = Holder(ferl)
+    wait_serving(ferl)
+    yield h
+    if h.p.poll() is None:
+        h.release()
+
+
+def test_start_server_twice_at_once_gives_one_server(ferl):
+    holders = [Holder(ferl, "-v") for _ in range(2)]
+    wait_serving(ferl)
+    logs = [n for n in os.listdir(ferl.tmpdir)
+            if n.startswith("ferl-server-")]
+    assert len(logs) == 1
+    pids = server_pids(ferl)
+    assert len(pids) == 1
+    assert logs[0] == f"ferl-server-{pids[0]}.log"
+    # Daemonised: not a child of either client, in a session of its own.
+    assert os.getsid(pids[0]) == pids[0]
+
+    for h in holders:
+        status, err = h.release()
+        assert (status, err) == (1, "can't find session: held\n")
+    # No sessions and no clients left: the server ends by itself.
+    wait_until(lambda: gone(pids[0]), what="the server to end")
+    assert not os.path.exists(ferl.socket + ".lock")
+
+
+def test_log_names_environment_variables_without_values(ferl):
+    h = Holder(ferl, "-v", env={"FERL_TEST_SECRET": "hunter2"})
+    wait_serving(ferl)
+    h.release()
+    [log] = [n for n in os.listdir(ferl.tmpdir)
+             if n.startswith("ferl-server-")]
+    text = open(os.path.join(ferl.tmpdir, log), errors="replace").read()
+    assert "IDENTIFY_ENVIRON FERL_TEST_SECRET\n" in text
+    assert "hunter2" not in text
+
+
+def test_kill_server(ferl, held):
+    [pid] = server_pids(ferl)
+    assert ferl.run("kill-server") == (0, "", "")
+    # The server waits for its clients to go; this one waits for its
+    # standard error.
+    assert held.release() == (1, "can't find session: held\n")
+    wait_until(lambda: gone(pid), what="the server to end")
+    assert ferl.run("has-session").stderr.startswith("no server running")
+
+
+def test_socket_mode_and_recreating_it(ferl, held):
+    mode = stat.S_IMODE(os.stat(ferl.socket).st_mode)
+    assert mode == 0o660
+
+    # SIGUSR1 makes a socket that was removed again.
+    [pid] = server_pids(ferl)
+    os.unlink(ferl.socket)
+    os.kill(pid, signal.SIGUSR1)
+    wait_until(lambda: os.path.exists(ferl.socket), what="the socket")
+    assert stat.S_IMODE(os.stat(ferl.socket).st_mode) == 0o660
+    assert ferl.run("has-session", "-t", "x").stderr == \
+        "can't find session: x\n"
+    assert server_pids(ferl) == [pid]
+
+
+@pytest.mark.skipif(os.geteuid() != 0, reason="needs root to be another uid")
+def test_other_uid_is_refused(ferl, held):
+    wrap = shutil.which("setpriv")
+    if wrap is None:
+        pytest.skip("no setpriv")
+    # Let the other user reach the socket at all: only the server's own
+    # check stands in its way.
+    os.chmod(ferl.tmpdir, 0o755)
+    os.chmod(ferl.socket, 0o666)
+    other = subprocess.run(
+        [wrap, "--reuid=65534", "--regid=65534", "--clear-groups"] +
+        ferl.argv(["has-session", "-t", "x"]),
+        capture_output=True, env=ferl.env, cwd="/", timeout=30)
+    assert other.returncode == 1
+    assert other.stderr.decode() == "server exited unexpectedly\n"
+    assert ferl.run("has-session", "-t", "x").stderr == \
+        "can't find session: x\n"
+
+
+def test_clients_that_vanish_leave_a_working_server(ferl, held):
+    # Gone while the server waits for it to open its standard error.
+    raw = RawClient(ferl.socket)
+    raw.identify()
+    raw.command("has-session", "-t", "x")
+    opened = raw.expect(MSG_WRITE_OPEN)
+    assert unpack_ints(opened.data, 1) == (2,)
+    raw.close()
+
+    # Killed outright while its command's output is still on its way.
+    r, w = full_pipe()
+    victim = subprocess.Popen(ferl.argv(["has-session", "-t", "y"]),
+                              stdin=subprocess.DEVNULL, stderr=w,
+                              env=ferl.env, cwd=ferl.tmpdir)
+    os.close(w)
+    time.sleep(0.3)
+    victim.kill()
+    victim.wait()
+    os.close(r)
+
+    assert ferl.run("has-session", "-t", "z").stderr == \
+        "can't find session: z\n"
+    assert held.release() == (1, "can't find session: held\n")
+
+
+MALFORMED = [
+    (MSG_IDENTIFY_FLAGS, b"\0\0"),
+    (MSG_IDENTIFY_TERM, b"no end"),
+    (MSG_IDENTIFY_CWD, b""),
+    (MSG_IDENTIFY_STDIN, b"x"),
+    (MSG_IDENTIFY_CLIENTPID, int32(1, 2)),
+    (MSG_COMMAND, b"\0\0"),
+    (MSG_COMMAND, int32(1) + b"no end"),
+    (MSG_EXITING, b"x"),
+    (MSG_RESIZE, b"x"),
+    (MSG_WAKEUP, b"x"),
+    (MSG_READ_DONE, int32(3)),
+    (MSG_WRITE_READY, int32(1, 0, 0)),
+]
+
+
+@pytest.mark.parametrize("type,body", MALFORMED)
+def test_malformed_message_drops_only_that_client(ferl, held, type, body):
+    bystander = RawClient(ferl.socket)
+    bystander.identify()
+
+    bad = RawClient(ferl.socket)
+    bad.send(type, body)
+    assert bad.closed()
+    bad.close()
+
+    # The server, and the client beside the bad one, go on.
+    bystander.command("has-session", "-t", "x")
+    opened = bystander.expect(MSG_WRITE_OPEN)
+    bystander.send(MSG_WRITE_READY, int32(2, 0))
+    assert bystander.expect(MSG_WRITE).data[4:] == b"can't find session: x\n"
+    assert unpack_ints(bystander.expect(MSG_EXIT).data, 1) == (1,)
+    assert unpack_ints(opened.data, 1) == (2,)
+    bystander.close()
+
+
+def test_identify_after_done_drops_the_client(ferl, held):
+    raw = RawClient(ferl.socket)
+    raw.identify()
+    raw.send(MSG_IDENTIFY_TERM, b"vt100\0")
+    assert raw.closed()
+    raw.close()
+    wait_serving(ferl)
+
+
+def test_command_count_beyond_its_strings(ferl, held):
+    raw = RawClient(ferl.socket)
+    raw.identify()
+    raw.send(MSG_COMMAND, int32(3) + b"kill-server\0")
+    raw.expect(MSG_WRITE_OPEN)
+    raw.send(MSG_WRITE_READY, int32(2, 0))
+    assert raw.expect(MSG_WRITE).data[4:] == b"command too long\n"
+    assert unpack_ints(raw.expect(MSG_EXIT).data, 1) == (1,)
+
+    # A client told to exit runs no further command.
+    raw.command("kill-server")
+    time.sleep(0.2)
+    raw.close()
+    wait_serving(ferl)
+
+
+def test_shell_request_is_answered_then_closed(ferl, held):
+    raw = RawClient(ferl.socket)
+    raw.identify()
+    raw.send(MSG_SHELL)
+    answer = raw.expect(MSG_SHELL)
+    shell = answer.data[:-1].decode()
+    assert answer.data.endswith(b"\0") and shell.startswith("/")
+    assert raw.recv() is None
+    raw.close()
