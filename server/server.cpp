@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -257,6 +258,17 @@ server_signal(int signo)
 	}
 }
 
+// Whether a client has connected and waits to be accepted: ending now would
+// drop it, and its command, with "server exited unexpectedly".
+static bool
+server_connection_waiting()
+{
+	if (server_fd == -1 || server_exit)
+		return false;
+	pollfd pfd = {server_fd, POLLIN, 0};
+	return poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLIN);
+}
+
 int
 server_loop()
 {
@@ -287,6 +299,16 @@ server_loop()
 		return 0;
 	if (job_still_running())
 		return 0;
+	if (server_connection_waiting())
+		return 0;
+
+	// From here a client that connects finds no server and starts one,
+	// rather than waiting on a socket that is going away.
+	server_ev_accept.reset();
+	if (server_fd != -1) {
+		close(server_fd);
+		server_fd = -1;
+	}
 	return 1;
 }
 

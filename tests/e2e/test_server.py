@@ -131,6 +131,15 @@ def test_start_server_twice_at_once_gives_one_server(ferl):
     assert not os.path.exists(ferl.socket + ".lock")
 
 
+def test_commands_in_quick_succession_each_get_an_answer(ferl):
+    # Each server ends with its last client; the next command must find
+    # either that server still serving or none at all, never one that
+    # drops it on the way out.
+    for i in range(15):
+        assert ferl.run("start-server", ";", "has-session", "-t", "x") == \
+            (1, "", "can't find session: x\n"), f"run {i}"
+
+
 def test_log_names_environment_variables_without_values(ferl):
     h = Holder(ferl, "-v", env={"FERL_TEST_SECRET": "hunter2"})
     wait_serving(ferl)
