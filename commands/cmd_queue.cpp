@@ -72,13 +72,24 @@ cmdq_free(cmdq_list *queue)
 void
 cmdq_flush(cmdq_list *queue)
 {
-	// A waiting item stays: whoever it waits for still holds it and will
-	// continue it (cmdq_continue then removes it).
 	auto it = queue->items.begin();
 	while (it != queue->items.end()) {
 		cmdq_item *item = *it++;
-		if (~item->flags & CMDQ_WAITING)
+		if (~item->flags & CMDQ_WAITING) {
 			cmdq_remove(item);
+			continue;
+		}
+
+		// Whoever the item waits for still holds it and will continue
+		// it: it leaves the queue and lets go of its client now, and
+		// is freed once continued.
+		queue->items.erase(item->entry);
+		item->queue = nullptr;
+		item->orphan = true;
+		if (item->client != nullptr) {
+			server_client_unref(item->client);
+			item->client = nullptr;
+		}
 	}
 }
 
@@ -221,7 +232,7 @@ cmdq_insert_hook(session *s, cmdq_item *item, cmd_find_state *current,
 }
 
 static void
-cmdq_remove_dead(int, short, void *arg)
+cmdq_remove_orphan(int, short, void *arg)
 {
 	cmdq_remove(static_cast<cmdq_item *>(arg));
 }
@@ -231,10 +242,10 @@ cmdq_continue(cmdq_item *item)
 {
 	item->flags &= ~CMDQ_WAITING;
 
-	// A lost client's queue never runs again: its item goes on the next
-	// loop turn, once the caller is done with it.
-	if (item->client != nullptr && (item->client->flags & CLIENT_DEAD))
-		proc_defer(cmdq_remove_dead, item);
+	// No queue will run an item whose client was lost: it goes on the
+	// next loop turn, once the caller is done with it.
+	if (item->orphan)
+		proc_defer(cmdq_remove_orphan, item);
 }
 
 void
@@ -559,6 +570,10 @@ cmdq_error(cmdq_item *item, const char *fmt, ...)
 	va_start(ap, fmt);
 	std::string msg = cmdq_report(__func__, fmt, ap);
 	va_end(ap);
+
+	// Whoever asked has gone.
+	if (item->orphan)
+		return;
 
 	client *c = item->client;
 	if (c == nullptr) {

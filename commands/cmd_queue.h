@@ -10,7 +10,8 @@
 //
 // Ownership: an item belongs to its queue once appended or inserted, and is
 // freed by the run that finds it done (or unfired, when an earlier command
-// of its group fails, or when its queue is flushed). It holds one reference
+// of its group fails, or when its queue is flushed; a waiting item of a
+// flushed queue is freed once continued). It holds one reference
 // on its cmdq_shared, its command list and, once queued for one, its client;
 // removing the item drops all three. Items made but never queued are the
 // caller's to queue.
@@ -104,6 +105,10 @@ struct cmdq_item {
 	void *data = nullptr;
 	std::string error;	// for an item made by cmdq_get_error
 
+	// Waiting when its client was lost: in no queue, with no client, and
+	// freed once continued.
+	bool orphan = false;
+
 	std::list<cmdq_item *>::iterator entry;	// in queue->items
 
 	cmdq_item();
@@ -115,8 +120,9 @@ struct cmdq_item {
 cmdq_list *cmdq_new();
 // The queue must be empty (a client's queue is flushed when it is lost).
 void cmdq_free(cmdq_list *queue);
-// Removes every item of a queue unfired but a waiting one, which goes once
-// it is continued.
+// Removes every item of a queue unfired (for a lost client). A waiting item
+// leaves the queue and its client but stays for whoever will continue it;
+// it is freed once continued.
 void cmdq_flush(cmdq_list *queue);
 bool cmdq_empty(const cmdq_list *queue);
 

@@ -4,6 +4,7 @@
 #include "values_globals.h"
 
 #include "commands/cmd_queue.h"
+#include "commands/cmd_queue_seam.h"
 #include "server/file.h"
 #include "server/notify.h"
 #include "server/server_client.h"
@@ -122,6 +123,7 @@ struct CommandQueue : ClientPeerTest {
 	SetUp() override
 	{
 		values_globals_create();
+		cmd_queue_seam_cfg_causes().clear();
 		runs.clear();
 		fired.clear();
 		waiting = nullptr;
@@ -135,7 +137,7 @@ struct CommandQueue : ClientPeerTest {
 		cmdq_next(nullptr);
 		c->flags |= CLIENT_DEAD;
 		cmdq_flush(c->queue);
-		if (waiting != nullptr && !cmdq_empty(c->queue))
+		if (waiting != nullptr)
 			cmdq_continue(waiting);
 		test_loop_turns();
 		EXPECT_EQ(c->references, 1 + (int)c->files.size());
@@ -301,16 +303,18 @@ TEST_F(CommandQueue, ItemsHoldTheirClientUntilRemoved)
 	EXPECT_EQ(c->references, 4);
 	cmdq_next(c);
 
-	// A lost client's queue keeps only the waiting item; continuing it
-	// lets the last reference but the client's own go.
+	// A lost client's queue empties and lets go of the client at once;
+	// the waiting item lives on, reporting to no one, until continued.
 	c->flags |= CLIENT_DEAD;
 	cmdq_flush(c->queue);
-	EXPECT_EQ(c->references, 2);
+	EXPECT_EQ(c->references, 1);
+	EXPECT_TRUE(cmdq_empty(c->queue));
+	EXPECT_EQ(cmdq_get_client(waiting), nullptr);
+	cmdq_error(waiting, "late");
 	cmdq_continue(waiting);
 	waiting = nullptr;
 	test_loop_turns();
-	EXPECT_EQ(c->references, 1);
-	EXPECT_TRUE(cmdq_empty(c->queue));
+	EXPECT_TRUE(cmd_queue_seam_cfg_causes().empty());
 }
 
 TEST_F(CommandQueue, FormatsAreSharedByTheGroup)
