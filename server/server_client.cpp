@@ -456,10 +456,14 @@ server_client_dispatch(imsg *msg, void *arg)
 }
 
 // A client asked to exit is sent MSG_EXIT once its streams have drained.
+// One not identified yet waits: its queue, which may hold what it must be
+// told first (why the server cannot serve it), runs only once it is.
 static void
 server_client_check_exit(client *c)
 {
 	if (!(c->flags & CLIENT_EXIT) || (c->flags & CLIENT_EXITED))
+		return;
+	if (~c->flags & CLIENT_IDENTIFIED)
 		return;
 	for (auto &[stream, cf] : c->files) {
 		if (evbuffer_get_length(cf->buffer.get()) != 0)

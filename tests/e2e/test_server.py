@@ -140,6 +140,14 @@ def test_commands_in_quick_succession_each_get_an_answer(ferl):
             (1, "", "can't find session: x\n"), f"run {i}"
 
 
+def test_socket_that_cannot_be_made_is_reported(ferl):
+    path = os.path.join(ferl.tmpdir, "missing", "sock")
+    result = ferl.run("-S", path, "start-server", socket=False)
+    assert result == (1, "", f"error creating {path} "
+                      "(No such file or directory)\n")
+    wait_until(lambda: not server_pids(ferl), what="the server to end")
+
+
 def test_log_names_environment_variables_without_values(ferl):
     h = Holder(ferl, "-v", env={"FERL_TEST_SECRET": "hunter2"})
     wait_serving(ferl)
