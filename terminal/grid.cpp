@@ -331,12 +331,12 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 	bool packed = !grid_need_extended_cell(&plain, gc);
 	if (packed)
 		grid_store_cell(&plain, gc, ' ');
+	// Two stores a cell: the four bytes of style, then the character. A
+	// line with extended cells needs each entry checked first.
+	uint32_t style;
+	memcpy(&style, &plain, sizeof style);
 	if (packed && (~gl->flags & GRID_LINE_EXTENDED)) {
-		// No entry of the line is extended: just store the entries.
-		// Two stores a cell: the four bytes of style, then the character.
 		u_char *gce = (u_char *)&gl->celldata[px];
-		uint32_t style;
-		memcpy(&style, &plain, sizeof style);
 		for (size_t i = 0; i < n; i++, gce += sizeof plain) {
 			memcpy(gce, &style, sizeof style);
 			gce[sizeof style] = s[i];
@@ -346,7 +346,7 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 	for (size_t i = 0; i < n; i++) {
 		grid_cell_entry *gce = &gl->celldata[px + i];
 		if (packed && (~gce->flags & GRID_FLAG_EXTENDED)) {
-			*gce = plain;
+			memcpy(gce, &style, sizeof style);
 			gce->data.data = s[i];
 			continue;
 		}

@@ -375,6 +375,19 @@ const input_table_entry input_csi_table[] = {
 const size_t input_csi_table_size =
     sizeof input_csi_table / sizeof input_csi_table[0];
 
+// The entries without intermediates, by final character.
+struct input_table_entry_index {
+	const input_table_entry *plain[128] = {};
+
+	input_table_entry_index(const input_table_entry *table, size_t size)
+	{
+		for (size_t i = 0; i < size; i++) {
+			if (*table[i].interm == '\0' && table[i].ch < 128)
+				plain[table[i].ch] = &table[i];
+		}
+	}
+};
+
 // Orders an entry against a final character and intermediates: by the
 // character, then byte by byte (unsigned, as strcmp does).
 static int
@@ -392,8 +405,22 @@ input_table_find(const input_ctx *ictx, const input_table_entry *table,
 	const char *interm = (const char *)ictx->interm_buf;
 	int ch = ictx->ch;
 
-	// A binary search: only the final character decides most steps, and
-	// the intermediates are compared only among entries that share it.
+	// The common case, a sequence without intermediates: straight to the
+	// entry through an index by final character.
+	static const input_table_entry_index esc_index(input_esc_table,
+	    input_esc_table_size);
+	static const input_table_entry_index csi_index(input_csi_table,
+	    input_csi_table_size);
+	const input_table_entry_index *index = nullptr;
+	if (table == input_esc_table)
+		index = &esc_index;
+	else if (table == input_csi_table)
+		index = &csi_index;
+	if (index != nullptr && *interm == '\0' && ch >= 0 && ch < 128)
+		return index->plain[ch];
+
+	// Otherwise a binary search: the final character decides most steps,
+	// and the intermediates are compared only among entries that share it.
 	const input_table_entry *first = table, *last = table + size;
 	while (first < last) {
 		const input_table_entry *mid = first + (last - first) / 2;

@@ -283,8 +283,10 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 	std::vector<u_int> &rows = ctx->dirty;
 	for (u_int &i : rows)
 		i = i >= base ? i - base : i + n - base;
-	std::sort(rows.begin(), rows.end());
-	rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+	if (rows.size() > 1) {
+		std::sort(rows.begin(), rows.end());
+		rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+	}
 
 	u_int cx = s->cx, cy = s->cy, items = 0;
 	size_t written = 0;
