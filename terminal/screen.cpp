@@ -205,6 +205,7 @@ screen_resize(screen *s, u_int sx, u_int sy, bool reflow)
 	if (sy < 1)
 		sy = 1;
 
+	bool narrower = sx < screen_size_x(s);
 	if (sx != screen_size_x(s)) {
 		s->grid->sx = sx;
 		screen_reset_tabs(s);
@@ -216,6 +217,11 @@ screen_resize(screen *s, u_int sx, u_int sy, bool reflow)
 
 	if (reflow)
 		screen_reflow(s, sx);
+	else if (narrower && s->cx >= sx) {
+		// A cursor the narrower screen no longer holds goes to the last
+		// column, as terminals put it.
+		s->cx = sx - 1;
+	}
 }
 
 void

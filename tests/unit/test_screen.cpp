@@ -112,6 +112,19 @@ TEST_F(ScreenTest, ReflowKeepsTheCursorWithItsText)
 	EXPECT_EQ(two.row(1), "89");
 }
 
+TEST_F(ScreenTest, NarrowingWithoutReflowKeepsTheCursorOnTheScreen)
+{
+	headless_pane hp(5, 3);
+	hp.feed("UUUU");
+	screen_resize(&hp.s, 2, 3, false);
+	EXPECT_EQ(hp.s.cx, 1u);
+	hp.toy = toy_terminal(2, 3);
+	hp.toy.redraw(&hp.s);
+	hp.feed("\xcc\x80");	// joins the cell before the cursor
+	EXPECT_EQ(hp.terminal_differs(), "");
+	EXPECT_EQ(hp.row(0), "U\xcc\x80U");
+}
+
 TEST_F(ScreenTest, TitlesAndTheirStack)
 {
 	screen s;

@@ -84,6 +84,47 @@ TEST_F(ScreenWriteTest, OverwritingHalfAWideCharacter)
 	EXPECT_EQ(hp.terminal_differs(), "");
 }
 
+TEST_F(ScreenWriteTest, EditsThatCutAWideCharacterClearItWhole)
+{
+	// Two wide characters in columns 0-3, then an edit at a column.
+	struct {
+		const char *edit;
+		const char *row;
+	} cases[] = {
+		{ "\033[1;2H\033[X", "  \xe6\x96\x87x" },	// its right half
+		{ "\033[1;2H\033[K", "" },
+		{ "\033[1;2H\033[1K", "  \xe6\x96\x87x" },
+		{ "\033[1;3H\033[1K", "    x" },	// ends on the second's left half
+		{ "\033[1;2H\033[@", "   \xe6\x96\x87x" },
+		{ "\033[1;2H\033[P", " \xe6\x96\x87x" },
+		{ "\033[1;1H\033[3P", " x" },		// keeps none of the second
+		{ "\033[1;1H\033[5@", "     \xe4\xb8\xad" },	// pushed off the end
+	};
+	for (const auto &c : cases) {
+		headless_pane hp(8, 1);
+		hp.feed("\xe4\xb8\xad\xe6\x96\x87x");
+		hp.feed(c.edit);
+		EXPECT_EQ(hp.row(0), c.row) << testing::PrintToString(
+		    std::string(c.edit));
+		for (u_int x = 0; x < 8; x++) {
+			grid_cell gc = hp.cell(x, 0);
+			if (gc.flags & GRID_FLAG_PADDING) {
+				EXPECT_EQ(hp.cell(x - 1, 0).data.width, 2)
+				    << c.edit << " orphan padding at " << x;
+			}
+		}
+		EXPECT_EQ(hp.terminal_differs(), "") << c.edit;
+	}
+}
+
+TEST_F(ScreenWriteTest, OneRowWithoutHistoryScrollsToABlankLine)
+{
+	headless_pane hp(5, 1);
+	hp.feed("\033[?1049habc\r\nd");	// the alternate screen keeps no history
+	EXPECT_EQ(hp.row(0), "d");
+	EXPECT_EQ(hp.terminal_differs(), "");
+}
+
 TEST_F(ScreenWriteTest, WithoutWrapTheLastColumnIsOverwritten)
 {
 	headless_pane hp(5, 2);
