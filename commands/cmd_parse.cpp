@@ -1,9 +1,9 @@
 #include "commands/cmd_parse.h"
 
 #include "commands/cmd.h"
-#include "commands/cmd_parse_condition_seam.h"
 #include "commands/cmd_parse_lex.h"
 #include "commands/cmd_queue.h"
+#include "commands/format.h"
 #include "commands/cmd_values_seam.h"
 #include "server/log.h"
 #include "server/xmalloc.h"
@@ -70,6 +70,24 @@ cmd_parse_active(const cmd_parse_state *ps)
 	return ps->scopes.empty() || ps->scopes.back().flag;
 }
 
+// A condition is the word expanded as a format, without jobs, for the
+// input's client and target.
+static bool
+cmd_parse_condition_true(const std::string &word, const cmd_parse_input *pi)
+{
+	format_tree *ft;
+	if (pi->item != nullptr) {
+		ft = format_create(cmdq_get_client(pi->item), pi->item,
+		    FORMAT_TAG_NONE, FORMAT_NOJOBS);
+	} else
+		ft = format_create(nullptr, nullptr, FORMAT_TAG_NONE,
+		    FORMAT_NOJOBS);
+	format_defaults_state(ft, pi->c, pi->fs);
+	std::string value = format_expand(ft, word);
+	format_free(ft);
+	return format_true(value);
+}
+
 // The word after %if or %elif, decided only where it could be taken.
 static bool
 cmd_parse_condition(cmd_parse_state *ps, bool wanted, bool *value)
@@ -77,7 +95,7 @@ cmd_parse_condition(cmd_parse_state *ps, bool wanted, bool *value)
 	if (ps->token.type != tok::format && ps->token.type != tok::word)
 		return cmd_parse_syntax_error(ps);
 	*value = wanted &&
-	    cmd_parse_condition_seam(ps->token.text, ps->lx.input);
+	    cmd_parse_condition_true(ps->token.text, ps->lx.input);
 	cmd_parse_next(ps);
 	return true;
 }

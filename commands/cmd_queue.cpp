@@ -1,6 +1,7 @@
 #include "commands/cmd_queue.h"
 
 #include "commands/cmd_find_seam.h"
+#include "commands/cfg.h"
 #include "commands/cmd_queue_seam.h"
 #include "server/file.h"
 #include "server/log.h"
@@ -581,7 +582,7 @@ cmdq_error(cmdq_item *item, const char *fmt, ...)
 		std::string cause = cmd != nullptr ?
 		    xstrformat("%s:%u: %s", cmd->file.c_str(), cmd->line,
 		    msg.c_str()) : msg;
-		cmd_queue_seam_cfg_cause(cause.c_str());
+		cfg_add_cause("%s", cause.c_str());
 	} else if (c->session == nullptr || (c->flags & CLIENT_CONTROL)) {
 		std::string text = cmdq_stream_text(c, std::move(msg));
 		if (c->flags & CLIENT_CONTROL)

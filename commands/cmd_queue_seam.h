@@ -1,7 +1,7 @@
 // Where the command queue meets pieces that land later: the attached
-// client's pane and status line, and the configuration loader's list of
-// causes. Each function is one narrow call that becomes the real one when
-// its piece lands; until then it does the least that is right.
+// client's pane and status line. Each function is one narrow call that
+// becomes the real one when its piece lands; until then it does the least
+// that is right.
 #pragma once
 
 #include <string>
@@ -14,7 +14,3 @@ struct client;
 void cmd_queue_seam_view_line(client *c, const char *text);
 // An error for an attached client: a status-line message.
 void cmd_queue_seam_status_message(client *c, const char *text);
-// An error with no client: a configuration cause, kept until the
-// configuration loader shows them.
-void cmd_queue_seam_cfg_cause(const char *text);
-std::vector<std::string> &cmd_queue_seam_cfg_causes();

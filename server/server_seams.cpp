@@ -1,5 +1,7 @@
 #include "server/server_seams.h"
 
+#include "commands/cfg.h"
+#include "commands/format.h"
 #include "server/server_client.h"
 
 #include <unistd.h>
@@ -246,26 +248,24 @@ server_seam_key_table_unref(key_table *)
 {
 }
 
-// ---- Configuration: nothing to load yet ----
-
-static bool server_seam_cfg_loaded;
+// ---- Configuration ----
 
 bool
 server_seam_cfg_finished()
 {
-	return server_seam_cfg_loaded;
+	return cfg_finished;
 }
 
 client *
 server_seam_cfg_client()
 {
-	return nullptr;
+	return cfg_client;
 }
 
 void
 server_seam_start_cfg(client *)
 {
-	server_seam_cfg_loaded = true;
+	start_cfg();
 }
 
 void
@@ -274,8 +274,9 @@ server_seam_control_start(client *)
 }
 
 void
-server_seam_format_lost_client(client *)
+server_seam_format_lost_client(client *c)
 {
+	format_lost_client(c);
 }
 
 void

@@ -1,5 +1,6 @@
 #include "server/startup_seams.h"
 
+#include "commands/cfg.h"
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
 #include "server/environ.h"
@@ -14,9 +15,9 @@
 #include <vector>
 
 void
-startup_set_cfg_file(const char *)
+startup_set_cfg_file(const char *path)
 {
-	// The configuration loader keeps the -f file; it is not here yet.
+	set_cfg_file(path);
 }
 
 void

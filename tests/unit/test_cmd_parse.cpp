@@ -211,7 +211,10 @@ TEST_F(CmdParse, Conditions)
 		    "kill-server ; display-message a" },
 		{ "%if 1\n%if 0\ndisplay-message a\n%else\ndisplay-message b\n"
 		    "%endif\n%endif", "display-message b" },
-		{ "%if #{x y}\ndisplay-message a\n%endif", "display-message a" },
+		{ "%if #{x y}\ndisplay-message a\n%endif", "empty" },
+		{ "%if #{==:#{X},1}\ndisplay-message a\n%endif",
+		    "display-message a" },
+		{ "%if '#(echo 1)'\ndisplay-message a\n%endif", "empty" },
 		{ "%if 1\n\n%endif", "empty" },
 		{ "%if 1\n%endif", "error: syntax error" },
 		{ "%if\n", "error: syntax error" },

@@ -3,8 +3,8 @@
 #include "client_peer.h"
 #include "values_globals.h"
 
+#include "commands/cfg.h"
 #include "commands/cmd_queue.h"
-#include "commands/cmd_queue_seam.h"
 #include "server/file.h"
 #include "server/notify.h"
 #include "server/server_client.h"
@@ -123,7 +123,7 @@ struct CommandQueue : ClientPeerTest {
 	SetUp() override
 	{
 		values_globals_create();
-		cmd_queue_seam_cfg_causes().clear();
+		cfg_causes.clear();
 		runs.clear();
 		fired.clear();
 		waiting = nullptr;
@@ -314,7 +314,7 @@ TEST_F(CommandQueue, ItemsHoldTheirClientUntilRemoved)
 	cmdq_continue(waiting);
 	waiting = nullptr;
 	test_loop_turns();
-	EXPECT_TRUE(cmd_queue_seam_cfg_causes().empty());
+	EXPECT_TRUE(cfg_causes.empty());
 }
 
 TEST_F(CommandQueue, FormatsAreSharedByTheGroup)

@@ -203,9 +203,10 @@ TEST_F(ServerClient, ExitingIsAnsweredAndResizeFromControlChangesNothing)
 TEST_F(ServerClient, LostClientWithQueuedCommandsIsFreed)
 {
 	identify(0, "");
+	int references = c->references;
 	cmdq_append(c, cmdq_get_error("one"));
 	cmdq_append(c, cmdq_get_error("two"));
-	EXPECT_EQ(c->references, 3);
+	EXPECT_EQ(c->references, references + 2);
 	close(far->fd);
 	far->fd = -1;
 	test_loop_turns();

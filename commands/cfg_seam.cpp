@@ -1,0 +1,23 @@
+#include "commands/cfg_seam.h"
+
+#include "commands/cfg.h"
+#include "commands/cmd_queue.h"
+
+session *
+cfg_seam_first_session()
+{
+	return nullptr;
+}
+
+bool
+cfg_seam_view_lines(session *, const std::vector<std::string> &)
+{
+	return false;
+}
+
+void
+cfg_seam_unshown_causes(cmdq_item *first_client_item)
+{
+	if (cmdq_get_client(first_client_item) != nullptr)
+		cfg_print_causes(first_client_item);
+}

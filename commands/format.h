@@ -1,0 +1,156 @@
+// Formats: text with variables between "#{" and "}", expanded against a
+// format_tree.
+//
+// A format_tree is the set of named variables that describe one client,
+// session, winlink, window and pane (and the command that asked); it lives
+// for one expansion or one drawing pass. A variable is plain text, a time,
+// or a callback that computes its text on the first lookup and keeps it for
+// the rest of the tree's life, so costly values (layout strings, process
+// names, lists over every client) are only made when a format names them.
+// A name is looked up as an option first, then in the tree, then in the
+// environment.
+//
+// The tree owns its entries and holds a reference on its job-owning client
+// (the client whose "#()" jobs it starts). Expansion returns new text owned
+// by the caller; nothing in the language reports an error to the user: what
+// is unknown or malformed expands to nothing.
+//
+// Expansion runs for every status line and chooser line: it allocates
+// nothing per character beyond the growing output, and logs nothing unless
+// logging or FORMAT_VERBOSE is on.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct client;
+struct cmd_find_state;
+struct cmdq_item;
+struct format_entry;
+struct format_tree;
+struct grid;
+struct paste_buffer;
+struct session;
+struct window;
+struct window_pane;
+struct winlink;
+
+// Tree flags.
+constexpr int FORMAT_STATUS = 0x1;	// a changed #() job redraws the status
+constexpr int FORMAT_FORCE = 0x2;	// re-run #() jobs now
+constexpr int FORMAT_NOJOBS = 0x4;	// #() expands to nothing
+constexpr int FORMAT_VERBOSE = 0x8;	// print every step to the item
+
+// Job tags: loop bodies keep their #() jobs apart by window or pane.
+constexpr uint32_t FORMAT_TAG_NONE = 0;
+constexpr uint32_t FORMAT_TAG_WINDOW = 0x40000000U;
+constexpr uint32_t FORMAT_TAG_PANE = 0x80000000U;
+
+// Expansions nested deeper than this on one tree give empty text.
+constexpr u_int FORMAT_LOOP_LIMIT = 10;
+
+using format_cb = void (*)(format_tree *ft, format_entry *fe);
+
+// One variable: exactly one of text (value set), time (t set) or callback
+// (cb set, value filled on first lookup).
+struct format_entry {
+	std::optional<std::string> value;
+	time_t t = 0;
+	format_cb cb = nullptr;
+};
+
+struct format_tree {
+	struct client *c = nullptr;
+	struct session *s = nullptr;
+	struct winlink *wl = nullptr;
+	struct window *w = nullptr;
+	struct window_pane *wp = nullptr;
+
+	cmdq_item *item = nullptr;
+	struct client *client = nullptr;	// job owner; one reference held
+	uint32_t tag = FORMAT_TAG_NONE;
+	int flags = 0;
+
+	time_t time = 0;
+	u_int loop = 0;
+
+	std::map<std::string, format_entry, std::less<>> tree;
+};
+
+// Lookup flags (format_find): the modifiers t, b, d and q.
+constexpr int FORMAT_TIMESTRING = 0x1;
+constexpr int FORMAT_BASENAME = 0x2;
+constexpr int FORMAT_DIRNAME = 0x4;
+constexpr int FORMAT_QUOTE = 0x8;
+
+format_tree *format_create(client *c, cmdq_item *item, uint32_t tag,
+    int flags);
+void format_free(format_tree *ft);
+
+void format_add(format_tree *ft, std::string_view key, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+// A text variable with value as it is (no printf).
+void format_add_text(format_tree *ft, std::string_view key,
+    std::string_view value);
+void format_add_tv(format_tree *ft, std::string_view key, const timeval *tv);
+void format_add_cb(format_tree *ft, std::string_view key, format_cb cb);
+// Calls cb for every variable in name order, with times as decimal seconds
+// (empty for a zero time) and callbacks computed.
+void format_each(format_tree *ft, void (*cb)(const char *key,
+    const char *value, void *arg), void *arg);
+
+// The value of a variable, or none.
+std::optional<std::string> format_find(format_tree *ft, std::string_view key,
+    int flags);
+// Whether a variable's text comes from a pane's program (its title, path,
+// command, screen contents) or is a window name: such text is inserted as it
+// is and never expanded again as a format.
+bool format_is_program_text(std::string_view key);
+
+// POSIX basename and dirname of a path, without changing it.
+std::string format_basename(std::string_view path);
+std::string format_dirname(std::string_view path);
+
+// Filling a tree from the object model.
+void format_defaults(format_tree *ft, client *c, session *s, winlink *wl,
+    window_pane *wp);
+// format_defaults for c and the objects of a target state (none for null).
+void format_defaults_state(format_tree *ft, client *c, cmd_find_state *fs);
+void format_defaults_window(format_tree *ft, window *w);
+void format_defaults_pane(format_tree *ft, window_pane *wp);
+void format_defaults_paste_buffer(format_tree *ft, paste_buffer *pb);
+
+// The word at, or the text of, a visible line of a grid; none when empty.
+std::optional<std::string> format_grid_word(grid *gd, u_int x, u_int y);
+std::optional<std::string> format_grid_line(grid *gd, u_int y);
+
+// Expansion.
+std::string format_expand(format_tree *ft, std::string_view fmt);
+std::string format_expand_time(format_tree *ft, std::string_view fmt);
+std::string format_single(cmdq_item *item, std::string_view fmt, client *c,
+    session *s, winlink *wl, window_pane *wp);
+// format_single for the objects of a resolved target state.
+std::string format_single_from_state(cmdq_item *item, std::string_view fmt,
+    client *c, cmd_find_state *fs);
+// A tree for an item (its client owning the jobs), filled for c and the
+// objects of a resolved target state.
+format_tree *format_create_from_state(cmdq_item *item, client *c,
+    cmd_find_state *fs);
+bool format_true(const char *s);
+bool format_true(std::string_view s);
+// The position of the first character of s that is in set at brace depth 0
+// ("#{" opens a level, "}" closes one; "#" with one of ",#{}" is stepped
+// over), or npos.
+size_t format_skip(std::string_view s, std::string_view set);
+
+// "#()" jobs (format_job.cpp).
+std::string format_job_get(format_tree *ft, std::string_view cmd);
+void format_lost_client(client *c);
+// The clock that format jobs read (null for the real one), for tests.
+void format_job_set_clock(time_t (*clock)());

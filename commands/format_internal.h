@@ -1,0 +1,52 @@
+// What the parts of the format module share and nobody else needs: the
+// expansion walk itself, the verbose trace, loops, search and trimming.
+#pragma once
+
+#include "commands/format.h"
+#include "server/log.h"
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+#include <vector>
+
+// One parsed modifier of a "#{...}": one or two characters and its
+// arguments, each already expanded.
+struct format_modifier {
+	char modifier[3] = {};
+	u_int size = 0;
+	std::vector<std::string> argv;
+};
+
+// Whether the trace is wanted: logging is on or the tree is verbose. Checked
+// before any trace text is made.
+inline bool
+format_logging(const format_tree *ft)
+{
+	return log_enabled() || (ft->flags & FORMAT_VERBOSE);
+}
+
+void format_log1(format_tree *ft, const char *from, const char *fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+#define format_log(ft, from, ...) do {				\
+	if (format_logging(ft))					\
+		format_log1(ft, from, __VA_ARGS__);		\
+} while (0)
+
+std::string format_expand1(format_tree *ft, std::string_view fmt, bool time);
+
+// Loops (format_loop.cpp): the body for every session, window or pane.
+std::string format_loop_sessions(format_tree *ft, std::string_view body);
+bool format_loop_windows(format_tree *ft, std::string_view body,
+    std::string *value);
+bool format_loop_panes(format_tree *ft, std::string_view body,
+    std::string *value);
+// "C": the line of the tree's pane that matches term, plus one; "0" when
+// none or when there is no pane.
+std::string format_search(format_tree *ft, const format_modifier *fm,
+    const std::string &term);
+
+// The job tidy timer, armed by the first tree made.
+void format_job_timer_start();

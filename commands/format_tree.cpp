@@ -1,0 +1,319 @@
+// Format trees: creating them, adding variables and looking names up.
+#include "commands/format.h"
+
+#include "commands/cmd_queue.h"
+#include "commands/format_internal.h"
+#include "commands/format_seam.h"
+#include "server/environ.h"
+#include "server/ferl.h"
+#include "server/log.h"
+#include "server/options.h"
+#include "server/server.h"
+#include "server/server_client.h"
+#include "server/xmalloc.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstring>
+
+// The host name; empty when it cannot be had.
+static std::string
+format_host()
+{
+	char host[65];
+	if (gethostname(host, sizeof host) != 0)
+		return "";
+	host[sizeof host - 1] = '\0';
+	return host;
+}
+
+static void
+format_cb_host(format_tree *, format_entry *fe)
+{
+	fe->value = format_host();
+}
+
+static void
+format_cb_host_short(format_tree *, format_entry *fe)
+{
+	std::string host = format_host();
+	fe->value = host.substr(0, host.find('.'));
+}
+
+static void
+format_cb_pid(format_tree *, format_entry *fe)
+{
+	fe->value = xstrformat("%ld", (long)getpid());
+}
+
+format_tree *
+format_create(client *c, cmdq_item *item, uint32_t tag, int flags)
+{
+	format_job_timer_start();
+
+	format_tree *ft = new format_tree;
+	if (c != nullptr) {
+		ft->client = c;
+		c->references++;
+	}
+	ft->item = item;
+	ft->tag = tag;
+	ft->flags = flags;
+	ft->time = time(nullptr);
+
+	format_add_text(ft, "version", getversion());
+	format_add_cb(ft, "host", format_cb_host);
+	format_add_cb(ft, "host_short", format_cb_host_short);
+	format_add_cb(ft, "pid", format_cb_pid);
+	format_add_text(ft, "socket_path", socket_path);
+	format_add_tv(ft, "start_time", &start_time);
+	format_seam_mode_formats(ft);
+
+	if (item != nullptr) {
+		if (item->cmd != nullptr)
+			format_add_text(ft, "command", item->cmd->entry->name);
+		if (item->shared != nullptr) {
+			for (const auto &[key, value] : item->shared->formats)
+				format_add_text(ft, key, value);
+		}
+		format_seam_mouse(ft, item);
+	}
+	return ft;
+}
+
+void
+format_free(format_tree *ft)
+{
+	if (ft->client != nullptr)
+		server_client_unref(ft->client);
+	delete ft;
+}
+
+// The entry for key, emptied for a new value.
+static format_entry *
+format_add_entry(format_tree *ft, std::string_view key)
+{
+	auto it = ft->tree.find(key);
+	if (it == ft->tree.end())
+		it = ft->tree.emplace(std::string(key), format_entry()).first;
+	format_entry *fe = &it->second;
+	fe->value.reset();
+	fe->t = 0;
+	fe->cb = nullptr;
+	return fe;
+}
+
+void
+format_add(format_tree *ft, std::string_view key, const char *fmt, ...)
+{
+	va_list ap;
+	va_start(ap, fmt);
+	std::string value = xvstrformat(fmt, ap);
+	va_end(ap);
+	format_add_entry(ft, key)->value = std::move(value);
+}
+
+void
+format_add_text(format_tree *ft, std::string_view key, std::string_view value)
+{
+	format_add_entry(ft, key)->value = std::string(value);
+}
+
+void
+format_add_tv(format_tree *ft, std::string_view key, const timeval *tv)
+{
+	format_add_entry(ft, key)->t = tv->tv_sec;
+}
+
+void
+format_add_cb(format_tree *ft, std::string_view key, format_cb cb)
+{
+	format_add_entry(ft, key)->cb = cb;
+}
+
+// A callback entry's value, computed on first use.
+static const std::string &
+format_entry_value(format_tree *ft, format_entry *fe)
+{
+	if (!fe->value.has_value() && fe->cb != nullptr)
+		fe->cb(ft, fe);
+	if (!fe->value.has_value())
+		fe->value = "";
+	return *fe->value;
+}
+
+void
+format_each(format_tree *ft, void (*cb)(const char *, const char *, void *),
+    void *arg)
+{
+	for (auto &[key, fe] : ft->tree) {
+		if (fe.t != 0) {
+			char s[64];
+			snprintf(s, sizeof s, "%lld", (long long)fe.t);
+			cb(key.c_str(), s, arg);
+		} else if (fe.cb == nullptr && !fe.value.has_value())
+			cb(key.c_str(), "", arg);
+		else
+			cb(key.c_str(), format_entry_value(ft, &fe).c_str(), arg);
+	}
+}
+
+bool
+format_is_program_text(std::string_view key)
+{
+	static constexpr std::string_view names[] = {
+		"buffer_sample",
+		"cursor_character",
+		"mouse_line",
+		"mouse_word",
+		"pane_current_command",
+		"pane_current_path",
+		"pane_path",
+		"pane_title",
+		"window_name",
+	};
+	for (std::string_view name : names) {
+		if (key == name)
+			return true;
+	}
+	return false;
+}
+
+// Options first: the server set, then the pane's, window's and session's
+// sets with their parents.
+static bool
+format_find_option(format_tree *ft, std::string_view key, std::string *found)
+{
+	options *sets[6];
+	size_t n = 0;
+	sets[n++] = global_options;
+	if (ft->wp != nullptr)
+		sets[n++] = format_seam_pane_options(ft->wp);
+	if (ft->w != nullptr)
+		sets[n++] = format_seam_window_options(ft->w);
+	sets[n++] = global_w_options;
+	if (ft->s != nullptr)
+		sets[n++] = format_seam_session_options(ft->s);
+	sets[n++] = global_s_options;
+
+	for (size_t i = 0; i < n; i++) {
+		if (sets[i] == nullptr)
+			continue;
+		int idx;
+		options_entry *o = options_parse_get(sets[i], key, &idx, false);
+		if (o != nullptr) {
+			*found = options_tostring(o, idx, true);
+			return true;
+		}
+	}
+	return false;
+}
+
+// The session's environment, then the global one; a variable cleared in the
+// session's is not found.
+static bool
+format_find_environ(format_tree *ft, std::string_view key, std::string *found)
+{
+	environ_entry *envent = nullptr;
+	if (ft->s != nullptr) {
+		environment *env = format_seam_session_environ(ft->s);
+		if (env != nullptr)
+			envent = environ_find(env, key);
+	}
+	if (envent == nullptr && global_environ != nullptr)
+		envent = environ_find(global_environ, key);
+	if (envent == nullptr || !envent->value.has_value())
+		return false;
+	*found = *envent->value;
+	return true;
+}
+
+// Backslash before each character a shell treats specially.
+static std::string
+format_quote(std::string_view s)
+{
+	std::string out;
+	out.reserve(s.size() * 2);
+	for (char ch : s) {
+		if (strchr("|&;<>()$`\\\"'*?[# =%", ch) != nullptr && ch != '\0')
+			out += '\\';
+		out += ch;
+	}
+	return out;
+}
+
+std::optional<std::string>
+format_find(format_tree *ft, std::string_view key, int flags)
+{
+	std::string found;
+	bool have = false;
+
+	if (~flags & FORMAT_TIMESTRING)
+		have = format_find_option(ft, key, &found);
+
+	if (!have) {
+		auto it = ft->tree.find(key);
+		if (it != ft->tree.end()) {
+			format_entry *fe = &it->second;
+			if (flags & FORMAT_TIMESTRING) {
+				if (fe->t == 0)
+					return std::nullopt;
+				char s[64];
+				ctime_r(&fe->t, s);
+				s[strcspn(s, "\n")] = '\0';
+				found = s;
+			} else if (fe->t != 0)
+				found = xstrformat("%lld", (long long)fe->t);
+			else
+				found = format_entry_value(ft, fe);
+			have = true;
+		}
+	}
+
+	if (!have && (~flags & FORMAT_TIMESTRING))
+		have = format_find_environ(ft, key, &found);
+	if (!have)
+		return std::nullopt;
+
+	if (flags & FORMAT_BASENAME) {
+		found = format_basename(found);
+	}
+	if (flags & FORMAT_DIRNAME) {
+		found = format_dirname(found);
+	}
+	if (flags & FORMAT_QUOTE)
+		found = format_quote(found);
+	return found;
+}
+
+std::string
+format_basename(std::string_view path)
+{
+	if (path.empty())
+		return ".";
+	size_t end = path.find_last_not_of('/');
+	if (end == path.npos)
+		return "/";
+	path = path.substr(0, end + 1);
+	size_t slash = path.rfind('/');
+	if (slash != path.npos)
+		path.remove_prefix(slash + 1);
+	return std::string(path);
+}
+
+std::string
+format_dirname(std::string_view path)
+{
+	size_t end = path.find_last_not_of('/');
+	if (end == path.npos)
+		return path.empty() ? "." : "/";
+	size_t slash = path.rfind('/', end);
+	if (slash == path.npos)
+		return ".";
+	end = path.find_last_not_of('/', slash);
+	if (end == path.npos)
+		return "/";
+	return std::string(path.substr(0, end + 1));
+}

@@ -1,0 +1,16 @@
+// Regular-expression substitution, as the "s" modifier of formats uses it.
+//
+// Every match of pattern (POSIX, compiled with the given regcomp flags) in
+// text is replaced by replacement, where a backslash and a digit n stands
+// for what group n matched (the digit itself when the group matched
+// nothing) and a backslash before anything else stands for that character.
+// A pattern that matches empty text inserts the replacement between the
+// characters; a pattern beginning with "^" replaces at most once.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The new text, or none when the pattern does not compile.
+std::optional<std::string> regsub(const char *pattern,
+    const char *replacement, const char *text, int flags);
