@@ -191,6 +191,26 @@ grid_fill_cleared(grid_line *gl, u_int n)
 	}
 }
 
+// Most cell arrays kept for reuse: as many as a trim of history drops, so
+// that a screen scrolling at its history limit reuses them all.
+static size_t
+grid_spare_lines(const grid *gd)
+{
+	return std::max(64U, gd->hlimit / 10);
+}
+
+// Keeps a line's cell array, emptied, for a later line.
+static void
+grid_recycle_line(grid *gd, grid_line *gl)
+{
+	std::vector<grid_cell_entry> &cells = gl->celldata;
+	if (cells.capacity() == 0 || cells.capacity() > gd->sx ||
+	    gd->spare.size() >= grid_spare_lines(gd))
+		return;
+	cells.clear();
+	gd->spare.push_back(std::move(cells));
+}
+
 void
 grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg)
 {
@@ -209,6 +229,10 @@ grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg)
 		want = gd->sx;
 
 	u_int old = gl->cellsize();
+	if (old == 0 && gl->celldata.capacity() == 0 && !gd->spare.empty()) {
+		gl->celldata.swap(gd->spare.back());
+		gd->spare.pop_back();
+	}
 	grid_fill_cleared(gl, want - old);
 	if (bg != 8) {
 		for (u_int xx = old; xx < want; xx++)
@@ -219,7 +243,9 @@ grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg)
 void
 grid_empty_line(grid *gd, u_int py, u_int bg)
 {
-	gd->linedata[py] = grid_line();
+	grid_line *gl = &gd->linedata[py];
+	grid_recycle_line(gd, gl);
+	*gl = grid_line();
 	if (!colour_is_default(bg))
 		grid_expand_line(gd, py, gd->sx, bg);
 }
@@ -458,6 +484,8 @@ grid_collect_history(grid *gd)
 	u_int ny = std::max(gd->hlimit / 10, 1U);
 	ny = std::min(ny, gd->hsize);
 
+	for (u_int yy = 0; yy < ny; yy++)
+		grid_recycle_line(gd, &gd->linedata[yy]);
 	gd->linedata.erase(gd->linedata.begin(), gd->linedata.begin() + ny);
 	gd->hsize -= ny;
 	if (gd->hscrolled > gd->hsize)
@@ -469,8 +497,9 @@ grid_scroll_history(grid *gd, u_int bg)
 {
 	u_int yy = gd->hsize + gd->sy;
 
-	gd->linedata.resize(yy + 1);
-	grid_empty_line(gd, yy, bg);
+	gd->linedata.emplace_back();
+	if (!colour_is_default(bg))
+		grid_expand_line(gd, yy, gd->sx, bg);
 
 	gd->hscrolled++;
 	grid_compact_line(&gd->linedata[gd->hsize]);
@@ -500,6 +529,7 @@ grid_clear_history(grid *gd)
 	gd->hscrolled = 0;
 	gd->hsize = 0;
 	gd->linedata.shrink_to_fit();
+	std::vector<std::vector<grid_cell_entry>>().swap(gd->spare);
 }
 
 void

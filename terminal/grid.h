@@ -95,6 +95,10 @@ struct grid {
 	// hsize + sy lines; a deque, so that dropping the oldest history
 	// lines does not move the rest.
 	std::deque<grid_line> linedata;
+
+	// Cell arrays of lines that went away, kept (empty) for new lines so
+	// that scrolling does not allocate a line at a time.
+	std::vector<std::vector<grid_cell_entry>> spare;
 };
 
 extern const grid_cell grid_default_cell;
