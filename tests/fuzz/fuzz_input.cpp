@@ -40,6 +40,8 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 			continue;
 		}
 		size_t n = op < size - off ? op : size - off;
+		if (n == 0)
+			continue;
 		hp.feed(std::string_view((const char *)data + off, n));
 		off += n;
 
