@@ -1,14 +1,6 @@
-// What the command queue, notifications and hooks need from target
-// resolution (cmd_find_state and the cmd_find_* operations) until it lands.
-//
-// The queue holds its target states through pointers made here, so that it
-// does not depend on the state's layout. When target resolution lands, each
-// body becomes the real call (cmd_find_clear_state, cmd_find_target, ...)
-// and the placeholder state in the .cpp goes; callers stay as they are.
-//
-// Until then there are no sessions, windows or panes to find: every state is
-// empty, resolving a target succeeds with an empty state, and there is no
-// current client.
+// How the command queue, notifications and hooks reach target resolution:
+// each function is the matching cmd_find_* call (commands/cmd_find.h). The
+// queue holds its states through pointers made here.
 #pragma once
 
 #include "commands/cmd_find.h"

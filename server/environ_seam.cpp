@@ -1,13 +1,15 @@
 #include "server/environ_seam.h"
 
+#include "server/session.h"
+
 environment *
-environ_seam_session_environ(session *)
+environ_seam_session_environ(session *s)
 {
-	return nullptr;
+	return s->environ;
 }
 
 int
-environ_seam_session_id(session *)
+environ_seam_session_id(session *s)
 {
-	return -1;
+	return (int)s->id;
 }

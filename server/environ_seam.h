@@ -1,6 +1,5 @@
-// What environment sets need from a session record: its own set and its id.
-// Each is one field read; sessions are not here yet, so until they are the
-// stand-ins give no set and -1, as for no session.
+// What environment sets need from a session record: its own set and its
+// id, each one field read (server/session.h).
 #pragma once
 
 struct environment;

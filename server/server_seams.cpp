@@ -2,143 +2,202 @@
 
 #include "commands/cfg.h"
 #include "commands/format.h"
+#include "server/log.h"
+#include "server/object_layout_seam.h"
+#include "server/options.h"
 #include "server/server_client.h"
+#include "server/server_fn.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
+
+#include <signal.h>
+
+#include <cstring>
+#include <vector>
 
 #include <unistd.h>
 
-// ---- Sessions, windows and panes: there are none yet ----
+// ---- Sessions, windows and panes ----
 
 bool
 server_seam_sessions_exist()
 {
-	return false;
+	return !sessions.empty();
 }
 
 bool
 server_seam_any_session_attached()
 {
+	for (const auto &[name, s] : sessions) {
+		if (s->attached != 0)
+			return true;
+	}
 	return false;
 }
 
 void
 server_seam_destroy_sessions()
 {
+	for (session *s : session_list())
+		session_destroy(s, 1, "server_send_exit");
 }
 
 void
 server_seam_check_unattached()
 {
+	server_check_unattached();
 }
 
 void
-server_seam_child_stopped(pid_t)
+server_seam_child_stopped(pid_t pid)
 {
+	for (const auto &[id, wp] : all_window_panes) {
+		if (wp->pid != pid)
+			continue;
+		if (killpg(pid, SIGCONT) != 0)
+			kill(pid, SIGCONT);
+	}
 }
 
 void
-server_seam_child_exited(pid_t, int)
+server_seam_child_exited(pid_t pid, int status)
 {
+	// Destroying a pane can take others with its window: walk a copy.
+	std::vector<u_int> ids;
+	for (const auto &[id, wp] : all_window_panes) {
+		if (wp->pid == pid)
+			ids.push_back(id);
+	}
+	for (u_int id : ids) {
+		window_pane *wp = window_pane_find_by_id(id);
+		if (wp == nullptr)
+			continue;
+		wp->status = status;
+		wp->flags |= (PANE_STATUSREADY | PANE_EXITED);
+		log_debug("%%%u exited", wp->id);
+		if (window_pane_destroy_ready(wp))
+			server_destroy_pane(wp, 1);
+	}
 }
 
 bool
-server_seam_pane_has_tty(const char *)
+server_seam_pane_has_tty(const char *ttyname)
 {
+	for (const auto &[id, wp] : all_window_panes) {
+		if (wp->fd != -1 && strcmp(wp->tty, ttyname) == 0)
+			return true;
+	}
 	return false;
 }
 
 const char *
-server_seam_session_name(session *)
+server_seam_session_name(session *s)
 {
-	return "";
+	return s->name.c_str();
 }
 
 const char *
-server_seam_session_cwd(session *)
+server_seam_session_cwd(session *s)
 {
-	return "";
+	return s->cwd.c_str();
 }
 
 options *
-server_seam_session_options(session *)
+server_seam_session_options(session *s)
 {
-	return nullptr;
+	return s->options;
 }
 
 void
-server_seam_session_update_activity(session *, const timeval *)
+server_seam_session_update_activity(session *s, const timeval *tv)
 {
+	session_update_activity(s, tv);
 }
 
 void
-server_seam_session_add_ref(session *, const char *)
+server_seam_session_add_ref(session *s, const char *from)
 {
+	session_add_ref(s, from);
 }
 
 void
-server_seam_session_remove_ref(session *, const char *)
+server_seam_session_remove_ref(session *s, const char *from)
 {
+	session_remove_ref(s, from);
 }
 
 bool
-server_seam_session_alive(session *)
+server_seam_session_alive(session *s)
 {
-	return false;
+	return session_alive(s);
 }
 
 u_int
-server_seam_session_id(session *)
+server_seam_session_id(session *s)
 {
-	return 0;
+	return s->id;
 }
 
 void
-server_seam_window_add_ref(window *, const char *)
+server_seam_window_add_ref(window *w, const char *from)
 {
+	window_add_ref(w, from);
 }
 
 void
-server_seam_window_remove_ref(window *, const char *)
+server_seam_window_remove_ref(window *w, const char *from)
 {
+	window_remove_ref(w, from);
 }
 
 u_int
-server_seam_window_id(window *)
+server_seam_window_id(window *w)
 {
-	return 0;
+	return w->id;
 }
 
 const char *
-server_seam_window_name(window *)
+server_seam_window_name(window *w)
 {
-	return "";
+	return w->name.c_str();
 }
 
 session *
-server_seam_winlink_session(winlink *)
+server_seam_winlink_session(winlink *wl)
 {
-	return nullptr;
+	return wl->session;
 }
 
 window *
-server_seam_winlink_window(winlink *)
+server_seam_winlink_window(winlink *wl)
 {
-	return nullptr;
+	return wl->window;
 }
 
 int
-server_seam_pane_id(window_pane *)
+server_seam_pane_id(window_pane *wp)
 {
-	return -1;
+	return (int)wp->id;
 }
 
 void
-server_seam_update_latest(client *)
+server_seam_update_latest(client *c)
 {
+	if (c->session->curw == nullptr)
+		return;
+	window *w = c->session->curw->window;
+	if (w->latest == c)
+		return;
+	w->latest = c;
+	if (options_get_number(w->options, "window-size") == 3)	// latest
+		server_seam_recalculate_sizes();
 }
 
 void
 server_seam_recalculate_sizes()
 {
+	object_seam_recalculate_sizes();
 }
 
 // ---- Client terminals: the descriptor is kept on the client ----

@@ -1,9 +1,7 @@
-// What the write context needs from the pane it writes for.
-//
-// Panes are built by the object model; until then these stand-ins are the
-// whole of the write context's view of a pane, and the object model replaces
-// their bodies (terminal/screen_write_pane.cpp). A context without a pane
-// never calls them.
+// What the write context needs from the pane it writes for: its shown
+// screen, its place for the log, and the window's cursor-follow timer
+// (terminal/screen_write_pane.cpp, over the object model's panes). A context
+// without a pane never calls them.
 #pragma once
 
 #include <sys/types.h>

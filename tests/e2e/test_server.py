@@ -75,9 +75,10 @@ def wait_until(check, timeout=10, what="condition"):
 
 
 def wait_serving(ferl):
-    """Waits until a server answers on the test's socket."""
+    """Waits until a server answers on the test's socket (with no sessions,
+    a target has no base to resolve from)."""
     wait_until(lambda: ferl.run("has-session", "-t", "probe").stderr ==
-               "can't find session: probe\n", what="the server")
+               "no current target\n", what="the server")
 
 
 def server_pids(ferl):
@@ -125,7 +126,7 @@ def test_start_server_twice_at_once_gives_one_server(ferl):
 
     for h in holders:
         status, err = h.release()
-        assert (status, err) == (1, "can't find session: held\n")
+        assert (status, err) == (1, "no current target\n")
     # No sessions and no clients left: the server ends by itself.
     wait_until(lambda: gone(pids[0]), what="the server to end")
     assert not os.path.exists(ferl.socket + ".lock")
@@ -137,7 +138,7 @@ def test_commands_in_quick_succession_each_get_an_answer(ferl):
     # drops it on the way out.
     for i in range(15):
         assert ferl.run("start-server", ";", "has-session", "-t", "x") == \
-            (1, "", "can't find session: x\n"), f"run {i}"
+            (1, "", "no current target\n"), f"run {i}"
 
 
 def test_socket_that_cannot_be_made_is_reported(ferl):
@@ -164,7 +165,7 @@ def test_kill_server(ferl, held):
     assert ferl.run("kill-server") == (0, "", "")
     # The server waits for its clients to go; this one waits for its
     # standard error.
-    assert held.release() == (1, "can't find session: held\n")
+    assert held.release() == (1, "no current target\n")
     wait_until(lambda: gone(pid), what="the server to end")
     assert ferl.run("has-session").stderr.startswith("no server running")
 
@@ -180,7 +181,7 @@ def test_socket_mode_and_recreating_it(ferl, held):
     wait_until(lambda: os.path.exists(ferl.socket), what="the socket")
     assert stat.S_IMODE(os.stat(ferl.socket).st_mode) == 0o660
     assert ferl.run("has-session", "-t", "x").stderr == \
-        "can't find session: x\n"
+        "no current target\n"
     assert server_pids(ferl) == [pid]
 
 
@@ -200,7 +201,7 @@ def test_other_uid_is_refused(ferl, held):
     assert other.returncode == 1
     assert other.stderr.decode() == "server exited unexpectedly\n"
     assert ferl.run("has-session", "-t", "x").stderr == \
-        "can't find session: x\n"
+        "no current target\n"
 
 
 def test_clients_that_vanish_leave_a_working_server(ferl, held):
@@ -224,8 +225,8 @@ def test_clients_that_vanish_leave_a_working_server(ferl, held):
     os.close(r)
 
     assert ferl.run("has-session", "-t", "z").stderr == \
-        "can't find session: z\n"
-    assert held.release() == (1, "can't find session: held\n")
+        "no current target\n"
+    assert held.release() == (1, "no current target\n")
 
 
 MALFORMED = [
@@ -258,7 +259,7 @@ def test_malformed_message_drops_only_that_client(ferl, held, type, body):
     bystander.command("has-session", "-t", "x")
     opened = bystander.expect(MSG_WRITE_OPEN)
     bystander.send(MSG_WRITE_READY, int32(2, 0))
-    assert bystander.expect(MSG_WRITE).data[4:] == b"can't find session: x\n"
+    assert bystander.expect(MSG_WRITE).data[4:] == b"no current target\n"
     assert unpack_ints(bystander.expect(MSG_EXIT).data, 1) == (1,)
     assert unpack_ints(opened.data, 1) == (2,)
     bystander.close()

@@ -31,6 +31,39 @@ client_peer_dispatch(imsg *msg, void *arg)
 	}
 }
 
+// A client named "test" whose peer's far end is returned in *far.
+inline client *
+client_peer_new(proc *p, raw_peer **far)
+{
+	int sv[2];
+	if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0)
+		return nullptr;
+	auto *c = new client;
+	c->name = "test";
+	c->cwd = "/somewhere";
+	c->peer = proc_add_peer(p, sv[0], client_peer_dispatch, c);
+	*far = new raw_peer(sv[1]);
+	return c;
+}
+
+// Ends every stream as a lost client's are ended, then drops the client.
+inline void
+client_peer_free(client *c, raw_peer *far)
+{
+	test_loop_turns();
+	c->flags |= CLIENT_DEAD;
+	for (auto &[stream, cf] : c->files) {
+		cf->error = EINTR;
+		client_file_fire_done(cf);
+	}
+	test_loop_turns();
+	proc_remove_peer(c->peer);
+	c->peer = nullptr;
+	server_client_unref(c);
+	test_loop_turns();
+	delete far;
+}
+
 struct ClientPeerTest : testing::Test {
 	proc *p = nullptr;
 	client *c = nullptr;
@@ -41,30 +74,14 @@ struct ClientPeerTest : testing::Test {
 	{
 		test_event_base();
 		p = proc_start("server");
-		int sv[2];
-		ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-		c = new client;
-		c->name = "test";
-		c->cwd = "/somewhere";
-		c->peer = proc_add_peer(p, sv[0], client_peer_dispatch, c);
-		far = new raw_peer(sv[1]);
+		c = client_peer_new(p, &far);
+		ASSERT_NE(c, nullptr);
 	}
 
 	void
 	TearDown() override
 	{
-		test_loop_turns();
-		c->flags |= CLIENT_DEAD;
-		for (auto &[stream, cf] : c->files) {
-			cf->error = EINTR;
-			client_file_fire_done(cf);
-		}
-		test_loop_turns();
-		proc_remove_peer(c->peer);
-		c->peer = nullptr;
-		server_client_unref(c);
-		test_loop_turns();
-		delete far;
+		client_peer_free(c, far);
 		delete p;
 	}
 };

@@ -6,6 +6,9 @@
 #include "commands/cfg.h"
 #include "commands/cmd_queue.h"
 #include "server/file.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
 #include "server/notify.h"
 #include "server/server_client.h"
 
@@ -58,25 +61,27 @@ queue_test_exec(cmd *self, cmdq_item *item)
 	return CMD_RETURN_NORMAL;
 }
 
-#define QUEUE_TEST_ENTRY(id, text) \
+// Only t-target resolves a target: this world has no sessions.
+#define QUEUE_TEST_ENTRY(id, text, letter) \
 	const cmd_entry id = { \
 		.name = text, .alias = nullptr, .args = { "t:", 0, 1 }, \
 		.usage = "", \
-		.target = { 't', CMD_FIND_SESSION, 0 }, \
+		.target = { letter, CMD_FIND_SESSION, 0 }, \
 		.flags = 0, .exec = queue_test_exec, \
 	}
-QUEUE_TEST_ENTRY(t_ok, "t-ok");
-QUEUE_TEST_ENTRY(t_fail, "t-fail");
-QUEUE_TEST_ENTRY(t_wait, "t-wait");
-QUEUE_TEST_ENTRY(t_print, "t-print");
-QUEUE_TEST_ENTRY(t_hook, "t-hook");
-QUEUE_TEST_ENTRY(t_notify, "t-notify");
+QUEUE_TEST_ENTRY(t_ok, "t-ok", 0);
+QUEUE_TEST_ENTRY(t_fail, "t-fail", 0);
+QUEUE_TEST_ENTRY(t_wait, "t-wait", 0);
+QUEUE_TEST_ENTRY(t_print, "t-print", 0);
+QUEUE_TEST_ENTRY(t_hook, "t-hook", 0);
+QUEUE_TEST_ENTRY(t_notify, "t-notify", 0);
+QUEUE_TEST_ENTRY(t_target, "t-target", 't');
 
 const cmd_entry *
 queue_test_lookup(const std::string &name)
 {
 	for (const cmd_entry *e : { &t_ok, &t_fail, &t_wait, &t_print,
-	    &t_hook, &t_notify }) {
+	    &t_hook, &t_notify, &t_target }) {
 		if (name == e->name)
 			return e;
 	}
@@ -131,9 +136,25 @@ struct CommandQueue : ClientPeerTest {
 		c->queue = cmdq_new();
 	}
 
+	// A session with one empty window, so that targets have a base to
+	// resolve from.
+	void
+	make_base_session()
+	{
+		session *s = session_create(nullptr, "base", "/",
+		    environ_create(), options_create(global_s_options), nullptr);
+		window *w = window_create(80, 24, 0, 0);
+		window_set_active_pane(w, window_add_pane(w, nullptr, 0, 0), 0);
+		std::string cause;
+		ASSERT_NE(session_attach(s, w, 0, &cause), nullptr);
+		session_select(s, 0);
+	}
+
 	void
 	TearDown() override
 	{
+		for (session *s : session_list())
+			session_destroy(s, 0, "test");
 		cmdq_next(nullptr);
 		c->flags |= CLIENT_DEAD;
 		cmdq_flush(c->queue);
@@ -231,7 +252,7 @@ TEST_F(CommandQueue, GuardsForControlClients)
 {
 	c->flags |= CLIENT_CONTROL;
 	queue_test_append(c, { { { "t-print", "out" }, { "t-fail" } } });
-	queue_test_append(c, { { { "t-ok", "-t", "nowhere" } } },
+	queue_test_append(c, { { { "t-target", "-t", "nowhere" } } },
 	    CMDQ_SHARED_CONTROL);
 	static queue_test_run unresolved;
 	cmdq_append(c, cmdq_get_callback1("note",
@@ -258,7 +279,7 @@ TEST_F(CommandQueue, GuardsForControlClients)
 	    "t-fail failed\n" +
 	    guard("error", fired[1].time, fired[1].number, 0) +
 	    guard("begin", unresolved.time, n3, 1) +
-	    "can't find session: nowhere\n" +
+	    "no current target\n" +
 	    guard("error", unresolved.time, n3, 1);
 	auto out = output();
 	EXPECT_EQ(out[1], want);
@@ -361,6 +382,7 @@ TEST_F(CommandQueue, HookCommandsRunRightAfterTheirCommandInOrder)
 {
 	queue_test_set_hook("after-kill-pane", 1, "has-session -t two");
 	queue_test_set_hook("after-kill-pane", 0, "has-session -t one");
+	make_base_session();
 
 	c->flags |= CLIENT_CONTROL;
 	queue_test_append(c, { { { "t-hook" }, { "t-print", "next" } } });
@@ -384,6 +406,7 @@ TEST_F(CommandQueue, HookCommandsRunRightAfterTheirCommandInOrder)
 TEST_F(CommandQueue, NotificationsHoldTheirClientAndRunTheirHook)
 {
 	queue_test_set_hook("client-resized", 0, "has-session -t resized");
+	make_base_session();
 
 	// Queued, not run on the spot: the client stays referenced.
 	notify_client("client-resized", c);

@@ -1,0 +1,301 @@
+// Spawning real programs on pseudo-terminals through the internal API, and
+// what the server does when they end: the output reaches the pane's screen,
+// the environment and terminal settings are the child's, and a dead pane
+// kept by remain-on-exit says how its program ended.
+#include "object_world.h"
+
+#include "commands/key_code.h"
+#include "server/spawn.h"
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <regex>
+
+namespace {
+
+class Spawning : public ObjectWorld {
+protected:
+	session *s = nullptr;
+
+	void
+	SetUp() override
+	{
+		ObjectWorld::SetUp();
+		s = new_session("s");
+		options_set_string(s->options, "default-shell", false, "%s",
+		    "/bin/sh");
+	}
+
+	void
+	TearDown() override
+	{
+		// Programs still running are ended with their panes.
+		for (const auto &[id, wp] : all_window_panes) {
+			if (wp->pid > 0)
+				kill(wp->pid, SIGKILL);
+		}
+		ObjectWorld::TearDown();
+		reap();
+	}
+
+	static void
+	reap()
+	{
+		while (waitpid(-1, nullptr, WNOHANG) > 0)
+			;
+	}
+
+	winlink *
+	spawn(std::vector<std::string> argv, int idx = -1, int flags = 0,
+	    std::string *cause = nullptr)
+	{
+		spawn_context sc;
+		sc.s = s;
+		sc.argv = std::move(argv);
+		sc.idx = idx;
+		sc.cwd = "/";
+		sc.flags = flags;
+		std::string error;
+		winlink *wl = spawn_window(&sc, cause != nullptr ? cause : &error);
+		if (cause == nullptr) {
+			EXPECT_NE(wl, nullptr) << error;
+		}
+		return wl;
+	}
+
+	// Runs the loop until the pane's terminal has closed.
+	static bool
+	wait_exited(window_pane *wp)
+	{
+		auto end = std::chrono::steady_clock::now() +
+		    std::chrono::seconds(10);
+		while (!(wp->flags & PANE_EXITED)) {
+			if (std::chrono::steady_clock::now() > end)
+				return false;
+			event_base_loop(test_event_base(), EVLOOP_ONCE |
+			    EVLOOP_NONBLOCK);
+			usleep(1000);
+		}
+		return true;
+	}
+
+	// What the server's child handler does: collect the status.
+	static void
+	collect(window_pane *wp)
+	{
+		ASSERT_EQ(waitpid(wp->pid, &wp->status, 0), wp->pid);
+		wp->flags |= PANE_STATUSREADY;
+	}
+
+	static std::string
+	line(window_pane *wp, u_int y)
+	{
+		std::string text = grid_view_string_cells(wp->base.grid, 0, y,
+		    wp->sx);
+		while (!text.empty() && text.back() == ' ')
+			text.pop_back();
+		return text;
+	}
+
+	// Runs one shell command in a pane kept after exit and returns it.
+	window_pane *
+	run(const std::string &command)
+	{
+		options_set_number(global_w_options, "remain-on-exit", 1);
+		winlink *wl = spawn({command});
+		if (wl == nullptr)
+			return nullptr;
+		window_pane *wp = wl->window->active;
+		EXPECT_TRUE(wait_exited(wp));
+		return wp;
+	}
+};
+
+TEST_F(Spawning, OutputReachesTheScreenAndDeadPaneSaysWhy)
+{
+	window_pane *wp = run("printf 'hello\\nworld'; exit 3");
+	ASSERT_NE(wp, nullptr);
+	EXPECT_EQ(line(wp, 0), "hello");
+	EXPECT_EQ(line(wp, 1), "world");
+	EXPECT_EQ(wp->fd, -1);
+	EXPECT_EQ(s->curw->window->name, "printf");
+
+	// The terminal closed before the status came: nothing written yet.
+	EXPECT_FALSE(wp->flags & PANE_STATUSDRAWN);
+	collect(wp);
+	server_destroy_pane(wp, 1);
+	u_int last = wp->sy - 1;
+	std::regex dead("Pane is dead \\(status 3, .+ [0-9]{4}\\)");
+	EXPECT_TRUE(std::regex_match(line(wp, last), dead)) << line(wp, last);
+
+	// A second report writes nothing more.
+	std::string before = line(wp, last - 1);
+	server_destroy_pane(wp, 1);
+	EXPECT_EQ(line(wp, last - 1), before);
+	EXPECT_TRUE(wp->flags & PANE_STATUSDRAWN);
+}
+
+TEST_F(Spawning, KilledProgramAndPaneGoneWithoutRemainOnExit)
+{
+	window_pane *wp = run("kill -9 $$");
+	ASSERT_NE(wp, nullptr);
+	collect(wp);
+	server_destroy_pane(wp, 1);
+	EXPECT_NE(line(wp, wp->sy - 1).find("Pane is dead (signal 9, "),
+	    std::string::npos);
+
+	// Without remain-on-exit a pane goes with its program, and its
+	// window with it; the last window takes the session.
+	options_set_number(global_w_options, "remain-on-exit", 0);
+	u_int id = spawn({"exit 0"})->window->id;
+	auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+	while (window_find_by_id(id) != nullptr &&
+	    std::chrono::steady_clock::now() < end) {
+		event_base_loop(test_event_base(), EVLOOP_ONCE |
+		    EVLOOP_NONBLOCK);
+		usleep(1000);
+	}
+	EXPECT_EQ(window_find_by_id(id), nullptr);
+	EXPECT_EQ(s->windows.size(), 1u);
+	server_destroy_pane(wp, 1);
+	EXPECT_FALSE(session_alive(s));
+}
+
+TEST_F(Spawning, ChildEnvironment)
+{
+	window_pane *wp = run("echo \"$FERL_PANE|$PATH|$SHELL|$(pwd)\"");
+	ASSERT_NE(wp, nullptr);
+	EXPECT_EQ(line(wp, 0), "%" + std::to_string(wp->id) +
+	    "|/usr/bin:/bin|/bin/sh|/");
+
+	environ_set(s->environ, "PATH", "%s", "/opt/x:/bin");
+	wp = run("echo $PATH");
+	EXPECT_EQ(line(wp, 0), "/opt/x:/bin");
+}
+
+TEST_F(Spawning, EraseCharacterFromBackspace)
+{
+	struct {
+		long long key;
+		const char *erase;
+	} cases[] = {
+		{8, "erase = ^H;"},
+		{(long long)KEYC_BSPACE, "erase = ^?;"},
+	};
+	for (const auto &tc : cases) {
+		options_set_number(global_options, "backspace", tc.key);
+		window_pane *wp = run("stty -a");
+		ASSERT_NE(wp, nullptr);
+		EXPECT_NE(window_pane_search(wp, tc.erase, false, false), 0u) <<
+		    tc.key;
+	}
+}
+
+TEST_F(Spawning, DefaultCommandAndShell)
+{
+	options_set_string(s->options, "default-command", false, "%s",
+	    "echo from-default");
+	options_set_number(global_w_options, "remain-on-exit", 1);
+	window_pane *wp = spawn({})->window->active;
+	ASSERT_TRUE(wait_exited(wp));
+	EXPECT_EQ(line(wp, 0), "from-default");
+	EXPECT_EQ(wp->argv, std::vector<std::string>{"echo from-default"});
+
+	// A default-shell that is ferl itself falls back to /bin/sh.
+	options_set_string(s->options, "default-shell", false, "%s",
+	    "/usr/local/bin/ferl");
+	options_set_string(s->options, "default-command", false, "%s", "");
+	wp = spawn({})->window->active;
+	EXPECT_EQ(wp->shell, "/bin/sh");
+	EXPECT_TRUE(wp->argv.empty());
+	// A login shell: argument zero starts with "-".
+	bufferevent_write(wp->event.get(), "echo \"[$0]\"; exit\n", 18);
+	ASSERT_TRUE(wait_exited(wp));
+	EXPECT_NE(window_pane_search(wp, "[-sh]", false, false), 0u);
+}
+
+TEST_F(Spawning, Failures)
+{
+	winlink *wl = spawn({"sleep 30"}, 0);
+	ASSERT_NE(wl, nullptr);
+	std::string cause;
+
+	EXPECT_EQ(spawn({"true"}, 0, 0, &cause), nullptr);
+	EXPECT_EQ(cause, "index 0 in use");
+	EXPECT_EQ(spawn({"true"}, -5, 0, &cause), nullptr);
+	EXPECT_EQ(cause, "invalid index: -5");
+
+	spawn_context sc;
+	sc.s = s;
+	sc.wl = wl;
+	sc.wp0 = wl->window->active;
+	sc.flags = SPAWN_RESPAWN;
+	EXPECT_EQ(spawn_pane(&sc, &cause), nullptr);
+	EXPECT_EQ(cause, "pane s:0.0 still active");
+	sc.wp0 = nullptr;
+	EXPECT_EQ(spawn_window(&sc, &cause), nullptr);
+	EXPECT_EQ(cause, "window s:0 still active");
+	// Still running.
+	EXPECT_NE(wl->window->active->fd, -1);
+	EXPECT_EQ(kill(wl->window->active->pid, 0), 0);
+}
+
+TEST_F(Spawning, KillReplacesTheCurrentWindowAndRespawnKeepsOnePane)
+{
+	winlink *first = spawn({"sleep 30"}, 0);
+	ASSERT_NE(first, nullptr);
+	window *old = first->window;
+	u_int old_id = old->id;
+	spawn({"sleep 30"}, 1);
+	session_select(s, 0);
+
+	winlink *wl = spawn({"sleep 30"}, 0, SPAWN_KILL | SPAWN_DETACHED);
+	ASSERT_NE(wl, nullptr);
+	EXPECT_EQ(window_find_by_id(old_id), nullptr);
+	// It was current: the new window is selected, detached or not.
+	EXPECT_EQ(s->curw, wl);
+
+	// Respawning a window of three panes keeps the first.
+	window *w = wl->window;
+	window_pane *p0 = w->active;
+	window_pane *p1 = window_add_pane(w, p0, 0, 0);
+	window_pane *p2 = window_add_pane(w, p1, 0, 0);
+	window_set_active_pane(w, p2, 0);
+	window_set_active_pane(w, p1, 0);
+	server_set_marked(s, wl, p2);
+
+	spawn_context sc;
+	sc.s = s;
+	sc.wl = wl;
+	sc.argv = {"sleep 31"};
+	sc.flags = SPAWN_RESPAWN | SPAWN_KILL;
+	std::string cause;
+	ASSERT_EQ(spawn_window(&sc, &cause), wl) << cause;
+	EXPECT_EQ(w->panes, std::vector<window_pane *>{p0});
+	EXPECT_EQ(w->active, p0);
+	EXPECT_EQ(w->last, nullptr);
+	EXPECT_FALSE(server_check_marked());
+	EXPECT_NE(p0->fd, -1);
+	EXPECT_EQ(p0->argv, std::vector<std::string>{"sleep 31"});
+}
+
+TEST_F(Spawning, EmptyPaneHasNoProgram)
+{
+	winlink *wl = spawn({}, -1, SPAWN_EMPTY);
+	ASSERT_NE(wl, nullptr);
+	window_pane *wp = wl->window->active;
+	EXPECT_EQ(wp->fd, -1);
+	EXPECT_TRUE(wp->flags & PANE_EMPTY);
+	EXPECT_FALSE(wp->base.mode & MODE_CURSOR);
+	EXPECT_TRUE(wp->base.mode & MODE_LF_ADDS_CR);
+	EXPECT_EQ(window_pane_key(wp, nullptr, nullptr, nullptr, 'a', nullptr),
+	    0);
+
+	std::string cause;
+	window_pane *running = spawn({"sleep 30"})->window->active;
+	EXPECT_EQ(window_pane_start_input(running, nullptr, &cause), -1);
+	EXPECT_EQ(cause, "pane is not empty");
+}
+
+} // namespace
