@@ -136,8 +136,8 @@ cmd_find_inside_pane(client *c)
 		return nullptr;
 
 	window_pane *wp = nullptr;
-	const char *ttyname = object_seam_client_ttyname(c);
-	if (ttyname != nullptr) {
+	const char *ttyname = c->ttyname.c_str();
+	if (*ttyname != '\0') {
 		for (const auto &[id, loop] : all_window_panes) {
 			if (loop->fd != -1 && strcmp(loop->tty, ttyname) == 0) {
 				wp = loop;
@@ -146,9 +146,8 @@ cmd_find_inside_pane(client *c)
 		}
 	}
 	if (wp == nullptr) {
-		environment *env = object_seam_client_environ(c);
-		environ_entry *envent = env == nullptr ? nullptr :
-		    environ_find(env, "FERL_PANE");
+		environ_entry *envent = c->environ == nullptr ? nullptr :
+		    environ_find(c->environ, "FERL_PANE");
 		if (envent != nullptr && envent->value.has_value())
 			wp = window_pane_find_by_id_str(envent->value->c_str());
 	}
@@ -162,9 +161,7 @@ cmd_find_client_better(client *c, client *than)
 {
 	if (than == nullptr)
 		return true;
-	timeval a = object_seam_client_activity(c);
-	timeval b = object_seam_client_activity(than);
-	return timercmp(&a, &b, >);
+	return timercmp(&c->activity_time, &than->activity_time, >);
 }
 
 static client *
@@ -174,7 +171,7 @@ cmd_find_best_client(session *s)
 		s = nullptr;
 
 	client *c = nullptr;
-	for (client *loop : object_seam_clients()) {
+	for (client *loop : clients) {
 		if (loop->session == nullptr)
 			continue;
 		if (s != nullptr && loop->session != s)
@@ -1127,8 +1124,8 @@ cmd_find_client_matches(client *c, const char *copy)
 {
 	if (c->name == copy)
 		return true;
-	const char *path = object_seam_client_ttyname(c);
-	if (path == nullptr || *path == '\0')
+	const char *path = c->ttyname.c_str();
+	if (*path == '\0')
 		return false;
 	if (strcmp(copy, path) == 0)
 		return true;
@@ -1172,7 +1169,7 @@ cmd_find_client(cmdq_item *item, const char *target, bool quiet)
 		copy.pop_back();
 
 	c = nullptr;
-	for (client *loop : object_seam_clients()) {
+	for (client *loop : clients) {
 		if (loop->session == nullptr)
 			continue;
 		if (cmd_find_client_matches(loop, copy.c_str())) {

@@ -4,12 +4,6 @@
 #include "server/window_pane.h"
 
 std::string
-object_seam_format_expand(cmdq_item *, client *, session *, const char *fmt)
-{
-	return fmt;
-}
-
-std::string
 object_seam_default_window_name(window *w)
 {
 	window_pane *wp = w->active;

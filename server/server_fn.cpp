@@ -1,6 +1,7 @@
 #include "server/server_fn.h"
 
 #include "server/log.h"
+#include "server/notify.h"
 #include "server/object_layout_seam.h"
 #include "server/object_server_seam.h"
 #include "server/options.h"
@@ -34,7 +35,7 @@ server_status_client(client *c)
 void
 server_redraw_session(session *s)
 {
-	for (client *c : object_seam_clients()) {
+	for (client *c : clients) {
 		if (c->session == s)
 			server_redraw_client(c);
 	}
@@ -55,7 +56,7 @@ server_redraw_session_group(session *s)
 void
 server_status_session(session *s)
 {
-	for (client *c : object_seam_clients()) {
+	for (client *c : clients) {
 		if (c->session == s)
 			server_status_client(c);
 	}
@@ -84,7 +85,7 @@ server_client_shows(client *c, window *w)
 void
 server_redraw_window(window *w)
 {
-	for (client *c : object_seam_clients()) {
+	for (client *c : clients) {
 		if (server_client_shows(c, w))
 			server_redraw_client(c);
 	}
@@ -93,7 +94,7 @@ server_redraw_window(window *w)
 void
 server_redraw_window_borders(window *w)
 {
-	for (client *c : object_seam_clients()) {
+	for (client *c : clients) {
 		if (server_client_shows(c, w))
 			c->flags |= CLIENT_REDRAW_BORDERS;
 	}
@@ -147,7 +148,7 @@ server_link_window(session *src, winlink *srcwl, session *dst, int dstidx,
 		if (killflag) {
 			// Replacing the current window: the new one becomes
 			// current whatever selectflag says.
-			object_seam_notify_session_window("window-unlinked",
+			notify_session_window("window-unlinked",
 			    dst, dstwl->window);
 			dstwl->flags &= ~WINLINK_ALERTFLAGS;
 			winlink_stack_remove(&dst->lastw, dstwl);
@@ -205,7 +206,7 @@ server_destroy_session(session *s)
 	if (!options_get_number(s->options, "detach-on-destroy"))
 		s_new = server_next_session(s);
 
-	for (client *c : object_seam_clients()) {
+	for (client *c : clients) {
 		if (c->session != s)
 			continue;
 		if (s_new == nullptr) {
@@ -213,12 +214,12 @@ server_destroy_session(session *s)
 			c->flags |= CLIENT_EXIT;
 			continue;
 		}
-		object_seam_client_clear_last_session(c);
+		c->last_session = nullptr;
 		c->session = s_new;
-		object_seam_client_reset_key_table(c);
+		server_client_set_key_table(c, nullptr);
 		object_seam_tty_update_client_offset(c);
 		object_seam_status_timer_start(c);
-		object_seam_notify_client("client-session-changed", c);
+		notify_client("client-session-changed", c);
 		session_update_activity(s_new, nullptr);
 		gettimeofday(&s_new->last_attached_time, nullptr);
 		server_redraw_client(c);
@@ -355,14 +356,14 @@ server_destroy_pane(window_pane *wp, int notify)
 		wp->flags |= PANE_STATUSDRAWN;
 
 		if (notify)
-			object_seam_notify_pane("pane-died", wp);
+			notify_pane("pane-died", wp);
 		server_write_dead_message(wp);
 		wp->flags |= PANE_REDRAW;
 		return;
 	}
 
 	if (notify)
-		object_seam_notify_pane("pane-exited", wp);
+		notify_pane("pane-exited", wp);
 
 	server_unzoom_window(w);
 	object_seam_layout_close_pane(wp);

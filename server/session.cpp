@@ -2,6 +2,8 @@
 
 #include "server/environ.h"
 #include "server/log.h"
+#include "server/server_client.h"
+#include "server/notify.h"
 #include "server/object_id.h"
 #include "server/object_server_seam.h"
 #include "server/object_layout_seam.h"
@@ -160,7 +162,7 @@ session_destroy(session *s, int notify, const char *from)
 		sessions.erase(it);
 
 	if (notify)
-		object_seam_notify_session("session-closed", s);
+		notify_session("session-closed", s);
 
 	s->tio.reset();
 	s->lock_timer.reset();
@@ -170,7 +172,7 @@ session_destroy(session *s, int notify, const char *from)
 	s->lastw.clear();
 	while (!s->windows.empty()) {
 		winlink *wl = s->windows.begin()->second;
-		object_seam_notify_session_window("window-unlinked", s,
+		notify_session_window("window-unlinked", s,
 		    wl->window);
 		winlink_remove(&s->windows, wl);
 	}
@@ -202,7 +204,7 @@ session_lock_timer(int, short, void *arg)
 		return;
 	log_debug("session %s locked, activity time %lld", s->name.c_str(),
 	    (long long)s->activity_time.tv_sec);
-	object_seam_lock_session(s);
+	server_lock_session(s);
 	object_seam_recalculate_sizes();
 }
 
@@ -295,7 +297,7 @@ session_attach(session *s, window *w, int idx, std::string *cause)
 	}
 	wl->session = s;
 	winlink_set_window(wl, w);
-	object_seam_notify_session_window("window-linked", s, w);
+	notify_session_window("window-linked", s, w);
 
 	session_group_synchronize_from(s);
 	return wl;
@@ -317,7 +319,7 @@ session_detach(session *s, winlink *wl)
 	session_leave(s, wl);
 
 	wl->flags &= ~WINLINK_ALERTFLAGS;
-	object_seam_notify_session_window("window-unlinked", s, wl->window);
+	notify_session_window("window-unlinked", s, wl->window);
 	winlink_stack_remove(&s->lastw, wl);
 	if (s->curw == wl)
 		s->curw = nullptr;
@@ -401,7 +403,7 @@ session_set_current(session *s, winlink *wl)
 	winlink_clear_flags(wl);
 	window_update_activity(wl->window);
 	object_seam_tty_update_window_offset(wl->window);
-	object_seam_notify_session("session-window-changed", s);
+	notify_session("session-window-changed", s);
 	return 0;
 }
 
@@ -559,7 +561,7 @@ session_group_synchronize1(session *target, session *s)
 		winlink *wl2 = winlink_add(&s->windows, wl->idx);
 		wl2->session = s;
 		winlink_set_window(wl2, wl->window);
-		object_seam_notify_session_window("window-linked", s,
+		notify_session_window("window-linked", s,
 		    wl2->window);
 		wl2->flags |= wl->flags & WINLINK_ALERTFLAGS;
 	}
@@ -583,7 +585,7 @@ session_group_synchronize1(session *target, session *s)
 		winlink *wl = old_windows.begin()->second;
 		window *w = wl->window;
 		if (winlink_find_by_window(&s->windows, w) == nullptr) {
-			object_seam_notify_session_window("window-unlinked", s,
+			notify_session_window("window-unlinked", s,
 			    w);
 		}
 		winlink_remove(&old_windows, wl);

@@ -1,14 +1,17 @@
 #include "commands/cmd_queue.h"
 #include "server/spawn.h"
 
+#include "commands/format.h"
 #include "server/environ.h"
 #include "server/ferl.h"
 #include "server/log.h"
+#include "server/notify.h"
 #include "server/object_format_seam.h"
 #include "server/object_layout_seam.h"
 #include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/proc.h"
+#include "server/server.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
 #include "server/session.h"
@@ -139,7 +142,7 @@ spawn_window(spawn_context *sc, std::string *cause)
 			// Not session_detach: an emptied session must live on
 			// for the window that replaces this one.
 			wl->flags &= ~WINLINK_ALERTFLAGS;
-			object_seam_notify_session_window("window-unlinked", s,
+			notify_session_window("window-unlinked", s,
 			    wl->window);
 			winlink_stack_remove(&s->lastw, wl);
 			if (s->curw == wl) {
@@ -181,8 +184,8 @@ spawn_window(spawn_context *sc, std::string *cause)
 	if (!(sc->flags & SPAWN_RESPAWN)) {
 		if (sc->name != nullptr) {
 			client *c = sc->item == nullptr ? nullptr : cmdq_get_client(sc->item);
-			w->name = object_seam_format_expand(sc->item, c, s,
-			    sc->name);
+			w->name = format_single(sc->item, sc->name, c, s,
+			    nullptr, nullptr);
 			options_set_number(w->options, "automatic-rename", 0);
 		} else
 			w->name = object_seam_default_window_name(w);
@@ -192,7 +195,7 @@ spawn_window(spawn_context *sc, std::string *cause)
 		session_select(s, sc->wl->idx);
 
 	if (!(sc->flags & SPAWN_RESPAWN))
-		object_seam_notify_session_window("window-linked", s, w);
+		notify_session_window("window-linked", s, w);
 
 	session_group_synchronize_from(s);
 	return sc->wl;
@@ -210,9 +213,8 @@ spawn_environment(spawn_context *sc, client *c, window_pane *wp)
 
 	// A client not attached to a session runs in its own PATH.
 	if (c != nullptr && c->session == nullptr) {
-		environment *cenv = object_seam_client_environ(c);
-		environ_entry *ee = cenv == nullptr ? nullptr :
-		    environ_find(cenv, "PATH");
+		environ_entry *ee = c->environ == nullptr ? nullptr :
+		    environ_find(c->environ, "PATH");
 		if (ee != nullptr && ee->value.has_value())
 			environ_set(child, "PATH", "%s", ee->value->c_str());
 	}
@@ -294,9 +296,8 @@ spawn_child(spawn_context *sc, window_pane *wp, environment *child,
 		_exit(1);
 
 	closefrom(STDERR_FILENO + 1);
-	proc *server = object_seam_server_proc();
-	if (server != nullptr)
-		proc_clear_signals(server, 1);
+	if (server_proc != nullptr)
+		proc_clear_signals(server_proc, 1);
 	sigprocmask(SIG_SETMASK, oldset, nullptr);
 	log_close();
 	environ_push(child);
@@ -332,7 +333,7 @@ spawn_pane(spawn_context *sc, std::string *cause)
 	bool have_cwd = false;
 	std::string new_cwd;
 	if (sc->cwd != nullptr) {
-		new_cwd = object_seam_format_expand(item, c, s, sc->cwd);
+		new_cwd = format_single(item, sc->cwd, c, s, nullptr, nullptr);
 		have_cwd = true;
 	} else if (!(sc->flags & SPAWN_RESPAWN)) {
 		new_cwd = server_client_get_cwd(c, s);
@@ -440,6 +441,6 @@ spawn_pane(spawn_context *sc, std::string *cause)
 		    !(sc->flags & SPAWN_NONOTIFY));
 	}
 	if (!(sc->flags & SPAWN_NONOTIFY))
-		object_seam_notify_window("window-layout-changed", w);
+		notify_window("window-layout-changed", w);
 	return new_wp;
 }

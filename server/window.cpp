@@ -1,6 +1,7 @@
 #include "server/window.h"
 
 #include "server/log.h"
+#include "server/notify.h"
 #include "server/object_id.h"
 #include "server/object_layout_seam.h"
 #include "server/object_server_seam.h"
@@ -282,7 +283,7 @@ window_set_name(window *w, const char *new_name)
 {
 	w->name = utf8_stravis(new_name, VIS_OCTAL | VIS_CSTYLE | VIS_TAB |
 	    VIS_NL);
-	object_seam_notify_window("window-renamed", w);
+	notify_window("window-renamed", w);
 }
 
 void
@@ -338,7 +339,7 @@ window_set_active_pane(window *w, window_pane *wp, int notify)
 
 	object_seam_tty_update_window_offset(w);
 	if (notify)
-		object_seam_notify_window("window-pane-changed", w);
+		notify_window("window-pane-changed", w);
 	return 1;
 }
 
@@ -371,7 +372,7 @@ window_lost_pane(window *w, window_pane *wp)
 			w->active = window_pane_neighbour(w, wp);
 		if (w->active != nullptr) {
 			w->active->flags |= PANE_CHANGED;
-			object_seam_notify_window("window-pane-changed", w);
+			notify_window("window-pane-changed", w);
 		}
 	} else if (wp == w->last)
 		w->last = nullptr;
@@ -538,7 +539,7 @@ window_zoom(window_pane *wp)
 	w->layout_root = nullptr;
 	object_seam_layout_init(w, wp);
 	w->flags |= WINDOW_ZOOMED;
-	object_seam_notify_window("window-layout-changed", w);
+	notify_window("window-layout-changed", w);
 
 	return 0;
 }
@@ -560,7 +561,7 @@ window_unzoom(window *w)
 		wp->saved_layout_cell = nullptr;
 	}
 	object_seam_layout_fix_panes(w);
-	object_seam_notify_window("window-layout-changed", w);
+	notify_window("window-layout-changed", w);
 
 	return 0;
 }

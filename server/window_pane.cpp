@@ -2,6 +2,7 @@
 
 #include "modes/window_mode.h"
 #include "server/log.h"
+#include "server/notify.h"
 #include "server/object_id.h"
 #include "server/object_server_seam.h"
 #include "server/options.h"
@@ -221,7 +222,7 @@ window_pane_mode_changed(window_pane *wp)
 {
 	wp->flags |= (PANE_REDRAW | PANE_CHANGED);
 	server_status_window(wp->window);
-	object_seam_notify_pane("pane-mode-changed", wp);
+	notify_pane("pane-mode-changed", wp);
 }
 
 int

@@ -4,6 +4,7 @@
 #include "server/window_pane.h"
 
 #include "server/log.h"
+#include "server/notify.h"
 #include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/paste.h"
@@ -29,7 +30,7 @@ public:
 	{
 		window_update_activity(wp_->window);
 		wp_->flags |= PANE_CHANGED;
-		object_seam_notify_input(wp_, buf, len);
+		notify_input(wp_, buf, len);
 	}
 
 	void
@@ -134,7 +135,7 @@ public:
 	void
 	clipboard_set(const u_char *data, size_t len) override
 	{
-		object_seam_notify_pane("pane-set-clipboard", wp_);
+		notify_pane("pane-set-clipboard", wp_);
 		paste_add(nullptr, std::string((const char *)data, len));
 	}
 

@@ -8,8 +8,9 @@
 #include "values_globals.h"
 
 #include "server/environ.h"
-#include "server/object_server_seam.h"
+#include "commands/cmd_queue.h"
 #include "server/options.h"
+#include "server/server_client.h"
 #include "server/server_fn.h"
 #include "server/session.h"
 #include "server/window.h"
@@ -22,6 +23,8 @@
 
 class ObjectWorld : public ValuesGlobalsTest {
 protected:
+	std::vector<client *> added;
+
 	void
 	SetUp() override
 	{
@@ -34,16 +37,42 @@ protected:
 	void
 	TearDown() override
 	{
-		object_seam_set_clients({});
+		remove_clients();
 		server_clear_marked();
 		for (session *s : session_list())
 			session_destroy(s, 0, "test");
+		// Notifications hold references until they run.
+		cmdq_next(nullptr);
 		test_loop_turns();
 		EXPECT_TRUE(sessions.empty());
 		EXPECT_TRUE(session_groups.empty());
 		EXPECT_TRUE(windows.empty());
 		EXPECT_TRUE(all_window_panes.empty());
 		ValuesGlobalsTest::TearDown();
+	}
+
+	// Runs the notifications queued so far: until then they hold their
+	// sessions and windows.
+	static void
+	notified()
+	{
+		cmdq_next(nullptr);
+	}
+
+	// Puts a client record of the test's on the server's list.
+	void
+	add_client(client *c)
+	{
+		c->entry = clients.insert(clients.end(), c);
+		added.push_back(c);
+	}
+
+	void
+	remove_clients()
+	{
+		for (client *c : added)
+			clients.erase(c->entry);
+		added.clear();
 	}
 
 	// A session with its own options and environment.

@@ -250,25 +250,40 @@ TEST_F(TargetResolution, BaseFromTheGroupOrPreferringUnattached)
 TEST_F(TargetResolution, Clients)
 {
 	client named;
-	named.name = "/dev/pts/7";
+	named.name = "named";
+	named.ttyname = "/dev/pts/7";
+	named.session = beta;
 	client lone;
 	lone.name = "lone";
-	named.session = beta;
-	object_seam_set_clients({&lone, &named});
+	add_client(&lone);
+	add_client(&named);
 
-	EXPECT_EQ(cmd_find_client(item, "/dev/pts/7:", false), &named);
+	// By name or terminal, with or without "/dev/" and a trailing ':'.
+	for (const char *target : {"named", "/dev/pts/7", "pts/7", "pts/7:"})
+		EXPECT_EQ(cmd_find_client(item, target, false), &named) << target;
 	// A client without a session is never found by name.
 	EXPECT_EQ(cmd_find_client(item, "lone", false), nullptr);
 	EXPECT_EQ(errors(), "can't find client: lone\n");
 	// A client's name names its session.
-	EXPECT_EQ(resolve("/dev/pts/7", CMD_FIND_SESSION), "beta:5.0");
+	EXPECT_EQ(resolve("pts/7", CMD_FIND_SESSION), "beta:5.0");
 
 	// The item's client has no session: the best client of the best
 	// session, here the only one with a session.
 	EXPECT_EQ(cmd_find_client(item, nullptr, false), &named);
-	object_seam_set_clients({});
+	remove_clients();
 	EXPECT_EQ(cmd_find_client(item, nullptr, false), nullptr);
 	EXPECT_EQ(errors(), "no current client\n");
+}
+
+TEST_F(TargetResolution, InsidePane)
+{
+	// A client started inside a pane (FERL_PANE) has that pane's session
+	// as its base.
+	window_pane *wp = alpine->curw->window->active;
+	c->environ = environ_create();
+	environ_set(c->environ, "FERL_PANE", "%%%u", wp->id);
+	EXPECT_EQ(resolve(nullptr, CMD_FIND_PANE), "alpine:0.0");
+	EXPECT_EQ(resolve(":shell", CMD_FIND_WINDOW), "alpine:0.0");
 }
 
 TEST_F(TargetResolution, NoSessionsNoCurrentTarget)

@@ -17,7 +17,8 @@ protected:
 	SetUp() override
 	{
 		ObjectWorld::SetUp();
-		object_seam_set_clients({&c1, &c2});
+		add_client(&c1);
+		add_client(&c2);
 	}
 };
 
@@ -81,6 +82,7 @@ TEST_F(ServerOperations, LinkingWindows)
 	window *old = b->curw->window;
 	u_int old_id = old->id;
 	EXPECT_EQ(server_link_window(a, src, b, 0, 1, 0, &cause), 0);
+	notified();
 	EXPECT_EQ(b->curw->window, src->window);
 	EXPECT_EQ(window_find_by_id(old_id), nullptr);
 	EXPECT_EQ(src->window->references, 2u);
@@ -118,6 +120,7 @@ TEST_F(ServerOperations, KillingAWindowShownInTwoSessions)
 	EXPECT_FALSE(session_alive(b));
 	EXPECT_TRUE(c1.flags & CLIENT_EXIT);
 	EXPECT_TRUE(session_alive(a));
+	notified();
 	EXPECT_EQ(all_window_panes.size(), 2u);
 }
 

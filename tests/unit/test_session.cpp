@@ -38,6 +38,7 @@ TEST_F(SessionModel, DestroyedSessionStaysValidUntilNextTurn)
 	session_add_ref(s, "test");
 	session_destroy(s, 1, "test");
 	EXPECT_FALSE(session_alive(s));
+	notified();
 	EXPECT_TRUE(windows.empty());
 	test_loop_turns();
 	// Still held: the record is there to read.
@@ -143,6 +144,7 @@ TEST_F(SessionModel, RenumberingFromBaseIndexKeepsCurrentAndLast)
 	EXPECT_EQ(winlink_find_by_index(&s->windows, 3)->window, wc);
 	EXPECT_EQ(winlink_find_by_index(&s->windows, 3)->flags,
 	    WINLINK_ACTIVITY);
+	notified();
 	EXPECT_EQ(wa->references, 1u);
 }
 
@@ -181,6 +183,7 @@ TEST_F(SessionModel, GroupsShareWindowsAtTheSameIndexes)
 	EXPECT_EQ(indexes(b), (std::vector<int>{0, 2, 5}));
 	window *w5 = winlink_find_by_index(&a->windows, 5)->window;
 	EXPECT_EQ(winlink_find_by_index(&b->windows, 5)->window, w5);
+	notified();
 	EXPECT_EQ(w5->references, 2u);
 
 	// Shown only by group members: not linked elsewhere.

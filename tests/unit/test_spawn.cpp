@@ -154,6 +154,7 @@ TEST_F(Spawning, KilledProgramAndPaneGoneWithoutRemainOnExit)
 	    std::chrono::steady_clock::now() < end) {
 		event_base_loop(test_event_base(), EVLOOP_ONCE |
 		    EVLOOP_NONBLOCK);
+		notified();
 		usleep(1000);
 	}
 	EXPECT_EQ(window_find_by_id(id), nullptr);
@@ -252,6 +253,7 @@ TEST_F(Spawning, KillReplacesTheCurrentWindowAndRespawnKeepsOnePane)
 
 	winlink *wl = spawn({"sleep 30"}, 0, SPAWN_KILL | SPAWN_DETACHED);
 	ASSERT_NE(wl, nullptr);
+	notified();
 	EXPECT_EQ(window_find_by_id(old_id), nullptr);
 	// It was current: the new window is selected, detached or not.
 	EXPECT_EQ(s->curw, wl);

@@ -62,6 +62,7 @@ TEST_F(WindowModel, ShuffleUpFreesTheIndexAfter)
 	EXPECT_EQ(indexes(s), (std::vector<int>{2, 4, 5}));
 	EXPECT_EQ(winlink_find_by_index(&s->windows, 4)->window, w3);
 	EXPECT_EQ(winlink_find_by_index(&s->windows, 5)->window, w5);
+	notified();
 	EXPECT_EQ(w3->references, 1u);
 	EXPECT_EQ(winlink_shuffle_up(s, nullptr), -1);
 }
@@ -76,14 +77,17 @@ TEST_F(WindowModel, WindowLivesWhileLinked)
 	std::string cause;
 	winlink *wl2 = session_attach(b, w, 0, &cause);
 	ASSERT_NE(wl2, nullptr);
+	notified();
 	EXPECT_EQ(w->references, 2u);
 	new_window(a, 1);
 	new_window(b, 1);
 
 	session_detach(a, wl);
+	notified();
 	EXPECT_EQ(window_find_by_id(id), w);
 	EXPECT_EQ(w->references, 1u);
 	session_detach(b, wl2);
+	notified();
 	EXPECT_EQ(window_find_by_id(id), nullptr);
 	EXPECT_EQ(all_window_panes.size(), 2u);
 }
