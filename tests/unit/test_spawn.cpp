@@ -136,6 +136,25 @@ TEST_F(Spawning, OutputReachesTheScreenAndDeadPaneSaysWhy)
 	EXPECT_TRUE(wp->flags & PANE_STATUSDRAWN);
 }
 
+TEST_F(Spawning, ExitSeenBeforeTheLastOutputKeepsIt)
+{
+	options_set_number(global_w_options, "remain-on-exit", 1);
+	window_pane *wp = spawn({"printf last; exit 4"})->window->active;
+
+	// The child's end arrives before the loop has read its output.
+	int status;
+	ASSERT_EQ(waitpid(wp->pid, &status, 0), wp->pid);
+	wp->status = status;
+	wp->flags |= (PANE_STATUSREADY | PANE_EXITED);
+	server_destroy_pane(wp, 1);
+	// The dead line scrolled it into the history.
+	ASSERT_EQ(wp->base.grid->hsize, 1u);
+	EXPECT_EQ(grid_string_cells(wp->base.grid, 0, 0, 4, nullptr, false,
+	    false, true), "last");
+	EXPECT_NE(line(wp, wp->sy - 1).find("Pane is dead (status 4, "),
+	    std::string::npos);
+}
+
 TEST_F(Spawning, KilledProgramAndPaneGoneWithoutRemainOnExit)
 {
 	window_pane *wp = run("kill -9 $$");
