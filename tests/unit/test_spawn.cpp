@@ -5,9 +5,14 @@
 #include "object_world.h"
 
 #include "commands/key_code.h"
+#include "server/log.h"
 #include "server/spawn.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 
 #include <chrono>
 #include <regex>
@@ -192,6 +197,39 @@ TEST_F(Spawning, ChildEnvironment)
 	environ_set(s->environ, "PATH", "%s", "/opt/x:/bin");
 	wp = run("echo $PATH");
 	EXPECT_EQ(line(wp, 0), "/opt/x:/bin");
+}
+
+TEST_F(Spawning, LogNamesTheEnvironmentWithoutValues)
+{
+	char dir[] = "/tmp/ferl-spawn-log.XXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	char old[PATH_MAX];
+	ASSERT_NE(getcwd(old, sizeof old), nullptr);
+	ASSERT_EQ(chdir(dir), 0);
+
+	environ_set(s->environ, "SPAWN_SECRET", "%s", "hunter2");
+	log_toggle("spawn");
+	window_pane *wp = run("true");
+	log_toggle("spawn");
+	ASSERT_NE(wp, nullptr);
+
+	std::string path = std::string(dir) + "/ferl-spawn-" +
+	    std::to_string(getpid()) + ".log";
+	FILE *f = fopen(path.c_str(), "r");
+	ASSERT_NE(f, nullptr);
+	std::string text;
+	char buf[4096];
+	size_t n;
+	while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+		text.append(buf, n);
+	fclose(f);
+	unlink(path.c_str());
+	ASSERT_EQ(chdir(old), 0);
+	rmdir(dir);
+
+	EXPECT_NE(text.find("cmd=true"), std::string::npos);
+	EXPECT_NE(text.find("SPAWN_SECRET"), std::string::npos);
+	EXPECT_EQ(text.find("hunter2"), std::string::npos);
 }
 
 TEST_F(Spawning, EraseCharacterFromBackspace)
