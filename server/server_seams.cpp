@@ -203,9 +203,10 @@ server_seam_recalculate_sizes()
 // ---- Client terminals: the descriptor is kept on the client ----
 
 bool
-server_seam_tty_init(client *, int, const char *)
+server_seam_tty_init(client *, int fd, const char *)
 {
-	return true;
+	// Standard input that is not a terminal gives the client none.
+	return isatty(fd);
 }
 
 void

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -99,22 +101,35 @@ struct ServerClient : ValuesGlobalsTest {
 
 TEST_F(ServerClient, IdentificationNamesAndSetsUpTheClient)
 {
+	enum class input { none, terminal, pipe };
 	struct {
 		uint32_t flags;
 		const char *ttyname;
-		bool stdin_fd;
+		input stdin_fd;
 		const char *name;
 		uint32_t terminal;
 	} cases[] = {
-		{ CLIENT_UTF8, "/dev/pts/9", true, "/dev/pts/9", CLIENT_TERMINAL },
-		{ 0, "", true, "client-4242", CLIENT_TERMINAL },
-		{ 0, "", false, "client-4242", 0 },
+		{ CLIENT_UTF8, "/dev/pts/9", input::terminal, "/dev/pts/9",
+		  CLIENT_TERMINAL },
+		{ 0, "", input::terminal, "client-4242", CLIENT_TERMINAL },
+		{ 0, "", input::none, "client-4242", 0 },
+		// Standard input that is not a terminal is no terminal.
+		{ 0, "", input::pipe, "client-4242", 0 },
 		// A control client's terminal is not the server's to use.
-		{ CLIENT_CONTROL, "", true, "client-4242", 0 },
+		{ CLIENT_CONTROL, "", input::terminal, "client-4242", 0 },
 	};
 	for (const auto &tc : cases) {
 		SCOPED_TRACE(tc.name);
-		int fd = tc.stdin_fd ? dup(STDIN_FILENO) : -1;
+		int fd = -1;
+		if (tc.stdin_fd == input::terminal) {
+			fd = posix_openpt(O_RDWR | O_NOCTTY);
+			ASSERT_NE(fd, -1);
+		} else if (tc.stdin_fd == input::pipe) {
+			int p[2];
+			ASSERT_EQ(pipe(p), 0);
+			close(p[1]);
+			fd = p[0];
+		}
 		identify(tc.flags, tc.ttyname, fd);
 		EXPECT_EQ(c->name, tc.name);
 		EXPECT_EQ(c->flags, CLIENT_FOCUSED | CLIENT_IDENTIFIED |

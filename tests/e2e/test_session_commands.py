@@ -1,0 +1,136 @@
+"""Session and client commands through the real server: new-session and
+has-session, the attach routine, kill-session, rename-session,
+switch-client, detach-client and the lock commands."""
+import os
+import pathlib
+import time
+
+import pytest
+
+
+def wait_for_file(path, timeout=10):
+    """The contents of a file that a pane's program writes, once it has
+    finished writing (the program writes a last line "end")."""
+    path = pathlib.Path(path)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if path.exists():
+            text = path.read_text()
+            if text.endswith("end\n"):
+                return text[:-len("end\n")]
+        time.sleep(0.05)
+    raise AssertionError(f"{path} was not written")
+
+
+def wait_until(check, timeout=10):
+    deadline = time.monotonic() + timeout
+    while not check():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out")
+        time.sleep(0.05)
+
+
+def ok(result):
+    assert result.status == 0, result.stderr
+    return result.stdout
+
+
+def test_new_session_and_has_session(ferl):
+    assert ok(ferl.run("new-session", "-d", "-s", "foo")) == ""
+    assert ok(ferl.run("has-session", "-t", "foo")) == ""
+    r = ferl.run("has-session", "-t", "bar")
+    assert (r.status, r.stderr) == (1, "can't find session: bar\n")
+    # Without -s the session numbers itself from its id.
+    ok(ferl.run("new-session", "-d"))
+    ok(ferl.run("has-session", "-t", "1"))
+    # The server lives as long as it has sessions.
+    ok(ferl.run("has", "-t", "foo"))
+
+
+@pytest.mark.parametrize("args, error", [
+    (["-s", "foo"], "duplicate session: foo"),
+    (["-s", "a.b"], "bad session name: a.b"),
+    (["-s", "a:b"], "bad session name: a:b"),
+    (["-s", ""], "bad session name: "),
+    (["-t", "foo", "-n", "w"], "command or window name given with target"),
+    (["-t", "foo", "true"], "command or window name given with target"),
+    (["-t", "g.x"], "bad group name: g.x"),
+    (["-x", "0"], "width too small"),
+    (["-x", "65536"], "width too large"),
+    (["-y", "tall"], "height invalid"),
+])
+def test_new_session_errors(ferl, args, error):
+    ok(ferl.run("new-session", "-d", "-s", "foo"))
+    r = ferl.run("new-session", "-d", *args)
+    assert (r.status, r.stderr) == (1, error + "\n")
+    # Nothing was left behind: only foo exists.
+    r = ferl.run("has-session", "-t", "1")
+    assert r.status == 1
+
+
+def test_new_session_without_a_terminal(ferl):
+    r = ferl.run("new-session", "-s", "t")
+    assert (r.status, r.stderr) == \
+        (1, "open terminal failed: not a terminal\n")
+    assert ferl.run("has-session", "-t", "t").status == 1
+
+
+def test_new_session_size_directory_and_environment(ferl):
+    work = ferl.tmpdir / "work dir"
+    work.mkdir()
+    script = ('pwd > "$O"; stty size >> "$O"; echo "$DISPLAY" >> "$O"; '
+              'echo end >> "$O"; exec sleep 30')
+    # The server's own environment has DISPLAY=:1.
+    ok(ferl.run("new-session", "-d", "-s", "first", "sleep 30",
+                env={"DISPLAY": ":1"}))
+    cases = [
+        (["-x", "100", "-y", "30", "-c", str(work)], ":7",
+         f"{work}\n30 100\n:7\n"),
+        # -x alone keeps the height of default-size (80x24).
+        (["-x", "100"], ":7", f"{ferl.tmpdir}\n24 100\n:7\n"),
+        # "-" is the client's width: 80 for a client without a terminal.
+        (["-x", "-", "-y", "5"], ":7", f"{ferl.tmpdir}\n5 80\n:7\n"),
+        # -E keeps the client's DISPLAY out of the session.
+        (["-E"], ":7", f"{ferl.tmpdir}\n24 80\n:1\n"),
+    ]
+    for i, (args, display, want) in enumerate(cases):
+        out = ferl.tmpdir / f"out{i}"
+        ok(ferl.run("new-session", "-d", *args,
+                    f"O='{out}'; {script}", env={"DISPLAY": display}))
+        assert wait_for_file(out) == want, args
+
+
+def test_grouped_session_is_named_after_its_group(ferl):
+    ok(ferl.run("new-session", "-d", "-s", "a"))
+    ok(ferl.run("new-session", "-d", "-t", "a"))
+    ok(ferl.run("has-session", "-t", "a-1"))
+    # A group named by -t alone.
+    ok(ferl.run("new-session", "-d", "-t", "g"))
+    ok(ferl.run("has-session", "-t", "g-2"))
+
+
+def test_new_session_A_attaches_to_an_existing_session(ferl):
+    ok(ferl.run("new-session", "-d", "-s", "foo"))
+    # foo exists: the attach routine runs (and needs a terminal), even
+    # with -d.
+    r = ferl.run("new-session", "-A", "-d", "-s", "foo")
+    assert (r.status, r.stderr) == \
+        (1, "open terminal failed: not a terminal\n")
+    # bar does not: it is made.
+    ok(ferl.run("new-session", "-A", "-d", "-s", "bar"))
+    ok(ferl.run("has-session", "-t", "bar"))
+
+
+def test_sessions_nested_from_inside_a_pane(ferl):
+    """A client started inside one of the server's panes may not attach
+    unless FERL is unset."""
+    out = ferl.tmpdir / "nested"
+    script = (f'{ferl.bin} new-session -s refused 2>> "$O"; echo $? >> "$O"; '
+              f'echo end >> "$O"; '
+              f'exec env -u FERL {ferl.bin} -S {ferl.socket} new-session '
+              f'-s forced')
+    ok(ferl.run("new-session", "-d", "-s", "outer", f"O='{out}'; {script}"))
+    assert wait_for_file(out) == (
+        "sessions should be nested with care, unset $FERL to force\n1\n")
+    assert ferl.run("has-session", "-t", "refused").status == 1
+    wait_until(lambda: ferl.run("has-session", "-t", "forced").status == 0)
