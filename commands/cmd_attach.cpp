@@ -49,7 +49,7 @@ cmd_attach_enter(cmdq_item *item, client *c, session *s, bool detach_others,
 	if (detach_others || detach_hangup) {
 		uint32_t msgtype = detach_hangup ? MSG_DETACH_SIGHUP :
 		    MSG_DETACH;
-		for (client *loop : object_seam_clients()) {
+		for (client *loop : clients) {
 			if (loop->session == s && loop != c)
 				server_client_detach(loop, msgtype);
 		}
