@@ -1,6 +1,15 @@
 #include "commands/cmd.h"
 #include "commands/cmd_table.h"
 
+#include "commands/cmd_find.h"
+#include "commands/cmd_queue.h"
+#include "server/object_layout_seam.h"
+#include "server/server_fn.h"
+#include "server/window.h"
+#include "server/window_pane.h"
+
+#include <vector>
+
 static cmd_retval cmd_kill_pane_exec(cmd *, cmdq_item *);
 
 const cmd_entry cmd_kill_pane_entry = {
@@ -19,5 +28,24 @@ const cmd_entry cmd_kill_pane_entry = {
 static cmd_retval
 cmd_kill_pane_exec(cmd *self, cmdq_item *item)
 {
-	return cmd_exec_unavailable(self, item);
+	window_pane *wp = cmdq_get_target(item)->wp;
+	window *w = wp->window;
+
+	if (!args_has(self->args.get(), 'a')) {
+		server_kill_pane(wp);
+		return CMD_RETURN_NORMAL;
+	}
+
+	server_unzoom_window(w);
+	std::vector<window_pane *> others;
+	for (window_pane *loop : w->panes) {
+		if (loop != wp)
+			others.push_back(loop);
+	}
+	for (window_pane *loop : others) {
+		object_seam_layout_close_pane(loop);
+		window_remove_pane(w, loop);
+	}
+	server_redraw_window(w);
+	return CMD_RETURN_NORMAL;
 }
