@@ -20,6 +20,16 @@
 
 #include <cstring>
 
+int
+cmd_attach_find_target(cmdq_item *item, const char *target,
+    const char *pane_chars, cmd_find_state *fs)
+{
+	if (target != nullptr && target[strcspn(target, pane_chars)] != '\0')
+		return cmd_find_target(fs, item, target, CMD_FIND_PANE, 0);
+	return cmd_find_target(fs, item, target, CMD_FIND_SESSION,
+	    CMD_FIND_PREFER_UNATTACHED);
+}
+
 bool
 cmd_attach_repeating(cmdq_item *item)
 {
@@ -38,6 +48,15 @@ cmd_attach_show_session(client *c, session *s, bool keep_table)
 	session_update_activity(s, nullptr);
 	gettimeofday(&s->last_attached_time, nullptr);
 	server_redraw_client(c);
+}
+
+void
+cmd_attach_seen_current(client *c, session *s)
+{
+	if (s->curw == nullptr)
+		return;
+	s->curw->flags &= ~WINLINK_ALERTFLAGS;
+	server_client_update_latest(c);
 }
 
 // The client is on s now: the shared steps, then the marks of s's current
@@ -59,10 +78,7 @@ cmd_attach_enter(cmdq_item *item, client *c, session *s, bool detach_others,
 
 	c->session = s;
 	cmd_attach_show_session(c, s, keep_table && cmd_attach_repeating(item));
-	if (s->curw != nullptr) {
-		s->curw->flags &= ~WINLINK_ALERTFLAGS;
-		server_client_update_latest(c);
-	}
+	cmd_attach_seen_current(c, s);
 }
 
 cmd_retval
@@ -82,17 +98,8 @@ cmd_attach_session(cmdq_item *item, const char *target, bool detach_others,
 		return CMD_RETURN_ERROR;
 	}
 
-	// A target naming a window or pane is resolved as a pane; anything
-	// else as a session, preferring one nobody is attached to.
 	cmd_find_state fs;
-	int rc;
-	if (target != nullptr && target[strcspn(target, ":.")] != '\0')
-		rc = cmd_find_target(&fs, item, target, CMD_FIND_PANE, 0);
-	else {
-		rc = cmd_find_target(&fs, item, target, CMD_FIND_SESSION,
-		    CMD_FIND_PREFER_UNATTACHED);
-	}
-	if (rc != 0)
+	if (cmd_attach_find_target(item, target, ":.", &fs) != 0)
 		return CMD_RETURN_ERROR;
 	session *s = fs.s;
 	winlink *wl = fs.wl;

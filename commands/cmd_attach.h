@@ -21,11 +21,21 @@ cmd_retval cmd_attach_session(cmdq_item *item, const char *target,
     bool detach_others, bool detach_hangup, bool read_only, const char *cwd,
     bool no_update);
 
+// Resolves a session target for attaching or switching: a text holding any
+// of pane_chars names a window or pane, anything else (or none) a session,
+// preferring one nobody is attached to. 0, or -1 with the error reported.
+int cmd_attach_find_target(cmdq_item *item, const char *target,
+    const char *pane_chars, cmd_find_state *fs);
+
 // The client now shows s, which it did not before (c->session is already
 // set): its key table returns to the default (unless keep_table), its view
 // and status timer follow, "client-session-changed" is raised, the session
 // records activity and its last-attached time, and the client is redrawn.
 void cmd_attach_show_session(client *c, session *s, bool keep_table);
+
+// The client has seen the session's current window: its alert marks go and
+// the client becomes the window's latest.
+void cmd_attach_seen_current(client *c, session *s);
 
 // Whether an item runs from a repeated key binding, so that the key table
 // it is in is kept.

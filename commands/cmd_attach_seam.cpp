@@ -4,6 +4,8 @@
 
 #include <sys/ioctl.h>
 
+#include <cstring>
+
 void
 cmd_attach_seam_tty_size(client *c, u_int *sx, u_int *sy)
 {
@@ -17,4 +19,15 @@ cmd_attach_seam_tty_size(client *c, u_int *sx, u_int *sy)
 		*sx = ws.ws_col;
 	if (ws.ws_row != 0)
 		*sy = ws.ws_row;
+}
+
+bool
+cmd_attach_seam_key_table_exists(const char *name)
+{
+	for (const char *table : { "root", "prefix", "copy-mode",
+	    "copy-mode-vi" }) {
+		if (strcmp(name, table) == 0)
+			return true;
+	}
+	return false;
 }

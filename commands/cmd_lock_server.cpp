@@ -1,6 +1,10 @@
 #include "commands/cmd.h"
 #include "commands/cmd_table.h"
 
+#include "commands/cmd_queue.h"
+#include "server/server_client.h"
+#include "server/server_seams.h"
+
 static cmd_retval cmd_lock_server_exec(cmd *, cmdq_item *);
 
 const cmd_entry cmd_lock_client_entry = {
@@ -41,5 +45,18 @@ const cmd_entry cmd_lock_session_entry = {
 static cmd_retval
 cmd_lock_server_exec(cmd *self, cmdq_item *item)
 {
-	return cmd_exec_unavailable(self, item);
+	const args *a = self->args.get();
+
+	if (self->entry == &cmd_lock_server_entry)
+		server_lock();
+	else if (self->entry == &cmd_lock_session_entry)
+		server_lock_session(cmdq_get_target(item)->s);
+	else {
+		client *tc = cmd_find_client(item, args_get(a, 't'), false);
+		if (tc == nullptr)
+			return CMD_RETURN_ERROR;
+		server_lock_client(tc);
+	}
+	server_seam_recalculate_sizes();
+	return CMD_RETURN_NORMAL;
 }

@@ -134,3 +134,35 @@ def test_sessions_nested_from_inside_a_pane(ferl):
         "sessions should be nested with care, unset $FERL to force\n1\n")
     assert ferl.run("has-session", "-t", "refused").status == 1
     wait_until(lambda: ferl.run("has-session", "-t", "forced").status == 0)
+
+
+def test_rename_and_kill_sessions(ferl):
+    for name in ("a", "b", "c"):
+        ok(ferl.run("new-session", "-d", "-s", name))
+    ok(ferl.run("rename-session", "-t", "a", "z"))
+    assert ferl.run("has-session", "-t", "a").status == 1
+    r = ferl.run("rename-session", "-t", "z", "b")
+    assert (r.status, r.stderr) == (1, "duplicate session: b\n")
+    # -C only clears marks; -a kills every other session.
+    ok(ferl.run("kill-session", "-C", "-t", "z"))
+    ok(ferl.run("kill-session", "-a", "-t", "b"))
+    for name, status in (("z", 1), ("b", 0), ("c", 1)):
+        assert ferl.run("has-session", "-t", name).status == status
+    # The last session gone, the server ends.
+    ok(ferl.run("kill-session", "-t", "b"))
+    wait_until(lambda: not ferl.processes())
+
+
+@pytest.mark.parametrize("command", [
+    ["detach-client", "-s", "t"],
+    ["kill-session", "-t", "t"],
+])
+def test_attached_client_leaves(ferl, command):
+    """A client attached from a terminal stays until it is detached or its
+    session goes."""
+    screen = ferl.spawn("new-session", "-s", "t")
+    wait_until(lambda: ferl.run("has-session", "-t", "t").status == 0)
+    screen.pump()
+    assert screen.child.isalive()
+    ok(ferl.run(*command))
+    assert screen.wait_exit() == 0
