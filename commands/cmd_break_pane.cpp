@@ -4,7 +4,7 @@
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
 #include "commands/format.h"
-#include "server/object_format_seam.h"
+#include "server/names.h"
 #include "server/object_layout_seam.h"
 #include "server/options.h"
 #include "server/server_fn.h"
@@ -76,7 +76,7 @@ cmd_break_pane_exec(cmd *self, cmdq_item *item)
 		window_set_name(w, name.c_str());
 		options_set_number(w->options, "automatic-rename", 0);
 	} else
-		w->name = object_seam_default_window_name(w);
+		w->name = default_window_name(w);
 
 	object_seam_layout_init(w, wp);
 	wp->flags |= PANE_CHANGED;

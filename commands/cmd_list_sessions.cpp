@@ -1,5 +1,14 @@
 #include "commands/cmd.h"
 #include "commands/cmd_table.h"
+#include "commands/cmd_list.h"
+#include "server/session.h"
+
+static constexpr char list_sessions_template[] =
+	"#{session_name}: #{session_windows} windows "
+	"(created #{t:session_created})"
+	"#{?session_grouped, (group ,}"
+	"#{session_group}#{?session_grouped,),}"
+	"#{?session_attached, (attached),}";
 
 static cmd_retval cmd_list_sessions_exec(cmd *, cmdq_item *);
 
@@ -17,5 +26,13 @@ const cmd_entry cmd_list_sessions_entry = {
 static cmd_retval
 cmd_list_sessions_exec(cmd *self, cmdq_item *item)
 {
-	return cmd_exec_unavailable(self, item);
+	const char *template_ = args_get(self->args.get(), 'F');
+	if (template_ == nullptr)
+		template_ = list_sessions_template;
+
+	unsigned n = 0;
+	for (const auto &[name, s] : sessions)
+		cmd_list_print_line(item, template_, n++, nullptr, s, nullptr,
+		    nullptr);
+	return CMD_RETURN_NORMAL;
 }

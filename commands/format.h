@@ -24,10 +24,11 @@
 
 #include <cstdint>
 #include <ctime>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct client;
 struct cmd_find_state;
@@ -65,6 +66,16 @@ struct format_entry {
 	format_cb cb = nullptr;
 };
 
+// Names are looked up as views, without making a string.
+struct format_key_hash {
+	using is_transparent = void;
+	size_t
+	operator()(std::string_view key) const
+	{
+		return std::hash<std::string_view>()(key);
+	}
+};
+
 struct format_tree {
 	struct client *c = nullptr;
 	struct session *s = nullptr;
@@ -80,7 +91,9 @@ struct format_tree {
 	time_t time = 0;
 	u_int loop = 0;
 
-	std::map<std::string, format_entry, std::less<>> tree;
+	// By name; format_each walks it in name order.
+	std::unordered_map<std::string, format_entry, format_key_hash,
+	    std::equal_to<>> tree;
 };
 
 // Lookup flags (format_find): the modifiers t, b, d and q.
@@ -98,6 +111,8 @@ void format_add(format_tree *ft, std::string_view key, const char *fmt, ...)
 // A text variable with value as it is (no printf).
 void format_add_text(format_tree *ft, std::string_view key,
     std::string_view value);
+// A text variable holding a number in decimal.
+void format_add_number(format_tree *ft, std::string_view key, long long n);
 void format_add_tv(format_tree *ft, std::string_view key, const timeval *tv);
 void format_add_cb(format_tree *ft, std::string_view key, format_cb cb);
 // Calls cb for every variable in name order, with times as decimal seconds

@@ -49,12 +49,26 @@ format_true(const char *s)
 	return s != nullptr && format_true(std::string_view(s));
 }
 
+// Whether ch is one of the (few) characters of set.
+static inline bool
+format_in_set(char ch, std::string_view set)
+{
+	for (char c : set) {
+		if (c == ch)
+			return true;
+	}
+	return false;
+}
+
 size_t
 format_skip(std::string_view s, std::string_view set)
 {
 	int brackets = 0;
 	for (size_t i = 0; i < s.size(); i++) {
 		char ch = s[i];
+		// Plain text runs between the characters that matter.
+		if (ch != '#' && ch != '}' && !format_in_set(ch, set))
+			continue;
 		if (ch == '#' && i + 1 < s.size()) {
 			char next = s[i + 1];
 			if (next == '{')
@@ -67,7 +81,7 @@ format_skip(std::string_view s, std::string_view set)
 		}
 		if (ch == '}')
 			brackets--;
-		if (brackets == 0 && set.find(ch) != set.npos)
+		if (brackets == 0 && format_in_set(ch, set))
 			return i;
 	}
 	return std::string_view::npos;

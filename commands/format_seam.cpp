@@ -1,27 +1,41 @@
 #include "commands/format_seam.h"
 
-options *
-format_seam_session_options(session *)
+#include "server/server_client.h"
+#include "server/window.h"
+
+void
+format_seam_client_size(client *, u_int *sx, u_int *sy, u_int *xpixel,
+    u_int *ypixel)
 {
-	return nullptr;
+	// No terminal is read yet: the size a terminal has before it is.
+	*sx = 80;
+	*sy = 24;
+	*xpixel = DEFAULT_XPIXEL;
+	*ypixel = DEFAULT_YPIXEL;
 }
 
-options *
-format_seam_window_options(window *)
+bool
+format_seam_client_utf8(client *c)
 {
-	return nullptr;
+	return (c->flags & CLIENT_UTF8) != 0;
 }
 
-options *
-format_seam_pane_options(window_pane *)
+const char *
+format_seam_client_key_table(client *c)
 {
-	return nullptr;
+	return server_client_get_key_table(c);
 }
 
-environment *
-format_seam_session_environ(session *)
+bool
+format_seam_window_offset(client *, u_int *, u_int *, u_int *, u_int *)
 {
-	return nullptr;
+	return false;
+}
+
+std::string
+format_seam_layout_dump(layout_cell *)
+{
+	return "";
 }
 
 void

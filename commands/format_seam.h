@@ -1,21 +1,31 @@
-// What format trees need from pieces that land later: the option sets and
-// environment of sessions, windows and panes, the pane modes' default
-// formats and the mouse event of a command. Each function is one narrow
-// call that becomes the real one when its piece lands.
+// What format trees need from pieces that land later: client terminals and
+// key tables, layouts, the pane modes' default formats and the mouse event
+// of a command. Each function is one narrow call that becomes the real one
+// when its piece lands.
 #pragma once
 
-struct cmdq_item;
-struct environment;
-struct format_tree;
-struct options;
-struct session;
-struct window;
-struct window_pane;
+#include <sys/types.h>
 
-options *format_seam_session_options(session *s);
-options *format_seam_window_options(window *w);
-options *format_seam_pane_options(window_pane *wp);
-environment *format_seam_session_environ(session *s);
+#include <string>
+
+struct client;
+struct cmdq_item;
+struct format_tree;
+struct layout_cell;
+
+// The client's terminal size in cells and its cell size in pixels.
+void format_seam_client_size(client *c, u_int *sx, u_int *sy, u_int *xpixel,
+    u_int *ypixel);
+// Whether the client's terminal takes UTF-8.
+bool format_seam_client_utf8(client *c);
+// The name of the client's current key table.
+const char *format_seam_client_key_table(client *c);
+// Whether the client's current window is larger than its terminal's view,
+// with the view's offset and size.
+bool format_seam_window_offset(client *c, u_int *ox, u_int *oy, u_int *sx,
+    u_int *sy);
+// The layout string of a layout tree.
+std::string format_seam_layout_dump(layout_cell *root);
 
 // Adds "NAME_mode_format" for every pane mode with a default format.
 void format_seam_mode_formats(format_tree *ft);

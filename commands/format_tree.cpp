@@ -8,15 +8,23 @@
 #include "server/ferl.h"
 #include "server/log.h"
 #include "server/options.h"
+#include "server/options_table.h"
 #include "server/server.h"
 #include "server/server_client.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
 #include "server/xmalloc.h"
 
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdarg>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 // The host name; empty when it cannot be had.
 static std::string
@@ -48,6 +56,9 @@ format_cb_pid(format_tree *, format_entry *fe)
 	fe->value = xstrformat("%ld", (long)getpid());
 }
 
+// Room for every variable of a client, session, window and pane at once.
+constexpr size_t FORMAT_TREE_SIZE = 160;
+
 format_tree *
 format_create(client *c, cmdq_item *item, uint32_t tag, int flags)
 {
@@ -62,6 +73,7 @@ format_create(client *c, cmdq_item *item, uint32_t tag, int flags)
 	ft->tag = tag;
 	ft->flags = flags;
 	ft->time = time(nullptr);
+	ft->tree.reserve(FORMAT_TREE_SIZE);
 
 	format_add_text(ft, "version", getversion());
 	format_add_cb(ft, "host", format_cb_host);
@@ -122,6 +134,14 @@ format_add_text(format_tree *ft, std::string_view key, std::string_view value)
 }
 
 void
+format_add_number(format_tree *ft, std::string_view key, long long n)
+{
+	char buf[32];
+	auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+	format_add_entry(ft, key)->value = std::string(buf, end);
+}
+
+void
 format_add_tv(format_tree *ft, std::string_view key, const timeval *tv)
 {
 	format_add_entry(ft, key)->t = tv->tv_sec;
@@ -148,7 +168,16 @@ void
 format_each(format_tree *ft, void (*cb)(const char *, const char *, void *),
     void *arg)
 {
-	for (auto &[key, fe] : ft->tree) {
+	std::vector<std::pair<const std::string *, format_entry *>> sorted;
+	sorted.reserve(ft->tree.size());
+	for (auto &[key, fe] : ft->tree)
+		sorted.emplace_back(&key, &fe);
+	std::sort(sorted.begin(), sorted.end(), [](const auto &a,
+	    const auto &b) { return *a.first < *b.first; });
+
+	for (auto &[keyp, fep] : sorted) {
+		const std::string &key = *keyp;
+		format_entry &fe = *fep;
 		if (fe.t != 0) {
 			char s[64];
 			snprintf(s, sizeof s, "%lld", (long long)fe.t);
@@ -181,21 +210,43 @@ format_is_program_text(std::string_view key)
 	return false;
 }
 
+// Whether a name can be an option: a user option, or a row of the table
+// (with or without an index). Most names are not, and need not be looked
+// for in six sets.
+static bool
+format_maybe_option(std::string_view key)
+{
+	static const std::unordered_set<std::string_view> *names = [] {
+		auto *set = new std::unordered_set<std::string_view>;
+		for (const options_table_row *row = options_table;
+		    row->name != nullptr; row++)
+			set->insert(row->name);
+		return set;
+	}();
+
+	if (!key.empty() && key[0] == '@')
+		return true;
+	return names->count(key.substr(0, key.find('['))) != 0;
+}
+
 // Options first: the server set, then the pane's, window's and session's
 // sets with their parents.
 static bool
 format_find_option(format_tree *ft, std::string_view key, std::string *found)
 {
+	if (!format_maybe_option(key))
+		return false;
+
 	options *sets[6];
 	size_t n = 0;
 	sets[n++] = global_options;
 	if (ft->wp != nullptr)
-		sets[n++] = format_seam_pane_options(ft->wp);
+		sets[n++] = ft->wp->options;
 	if (ft->w != nullptr)
-		sets[n++] = format_seam_window_options(ft->w);
+		sets[n++] = ft->w->options;
 	sets[n++] = global_w_options;
 	if (ft->s != nullptr)
-		sets[n++] = format_seam_session_options(ft->s);
+		sets[n++] = ft->s->options;
 	sets[n++] = global_s_options;
 
 	for (size_t i = 0; i < n; i++) {
@@ -217,11 +268,8 @@ static bool
 format_find_environ(format_tree *ft, std::string_view key, std::string *found)
 {
 	environ_entry *envent = nullptr;
-	if (ft->s != nullptr) {
-		environment *env = format_seam_session_environ(ft->s);
-		if (env != nullptr)
-			envent = environ_find(env, key);
-	}
+	if (ft->s != nullptr && ft->s->environ != nullptr)
+		envent = environ_find(ft->s->environ, key);
 	if (envent == nullptr && global_environ != nullptr)
 		envent = environ_find(global_environ, key);
 	if (envent == nullptr || !envent->value.has_value())

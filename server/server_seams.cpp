@@ -3,6 +3,7 @@
 #include "commands/cfg.h"
 #include "commands/format.h"
 #include "server/log.h"
+#include "server/names.h"
 #include "server/object_layout_seam.h"
 #include "server/options.h"
 #include "server/server_client.h"
@@ -288,6 +289,8 @@ server_seam_loop_client(client *)
 void
 server_seam_loop_windows()
 {
+	for (const auto &[id, w] : windows)
+		check_window_name(w);
 }
 
 // ---- Key tables: none yet ----

@@ -5,8 +5,8 @@
 #include "server/environ.h"
 #include "server/ferl.h"
 #include "server/log.h"
+#include "server/names.h"
 #include "server/notify.h"
-#include "server/object_format_seam.h"
 #include "server/object_layout_seam.h"
 #include "server/object_server_seam.h"
 #include "server/options.h"
@@ -188,7 +188,7 @@ spawn_window(spawn_context *sc, std::string *cause)
 			    nullptr, nullptr);
 			options_set_number(w->options, "automatic-rename", 0);
 		} else
-			w->name = object_seam_default_window_name(w);
+			w->name = default_window_name(w);
 	}
 
 	if (!(sc->flags & SPAWN_DETACHED))

@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <map>
+#include <string>
 
 inline void
 client_peer_dispatch(imsg *msg, void *arg)
@@ -62,6 +64,28 @@ client_peer_free(client *c, raw_peer *far)
 	server_client_unref(c);
 	test_loop_turns();
 	delete far;
+}
+
+// What the far end has been sent on each stream so far; every open is
+// answered at once.
+inline std::map<int, std::string>
+client_peer_output(raw_peer *far)
+{
+	std::map<int, std::string> out;
+	for (;;) {
+		test_loop_turns();
+		auto msgs = far->receive(50);
+		if (msgs.empty())
+			return out;
+		for (auto &msg : msgs) {
+			if (msg.hdr.type == MSG_WRITE_OPEN) {
+				auto open = msg_fixed<msg_write_open>(&msg);
+				int32_t body[2] = { open.stream, 0 };
+				far->send(MSG_WRITE_READY, body, sizeof body);
+			} else if (msg.hdr.type == MSG_WRITE)
+				out[msg_int(&msg)] += body_string(msg, 4);
+		}
+	}
 }
 
 struct ClientPeerTest : testing::Test {

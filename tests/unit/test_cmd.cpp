@@ -117,7 +117,7 @@ TEST(CmdTable, ExecsReportTheyAreNotAvailable)
 	cmd_list *list = cmd_list_new();
 	cmd_list_append(list, std::move(c));
 	cmdq_item *item = cmdq_get_command(list, nullptr, nullptr, 0);
-	EXPECT_EQ(item->cmd->entry->exec(item->cmd, item), CMD_RETURN_ERROR);
+	EXPECT_EQ(cmd_exec_unavailable(item->cmd, item), CMD_RETURN_ERROR);
 	cmdq_remove(item);
 	cmd_list_free(list);
 }

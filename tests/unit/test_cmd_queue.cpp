@@ -173,23 +173,7 @@ struct CommandQueue : ClientPeerTest {
 	std::map<int, std::string>
 	output()
 	{
-		std::map<int, std::string> out;
-		for (;;) {
-			test_loop_turns();
-			auto msgs = far->receive(50);
-			if (msgs.empty())
-				return out;
-			for (auto &msg : msgs) {
-				if (msg.hdr.type == MSG_WRITE_OPEN) {
-					auto open = msg_fixed<msg_write_open>(&msg);
-					int32_t body[2] = {open.stream, 0};
-					far->send(MSG_WRITE_READY, body,
-					    sizeof body);
-				} else if (msg.hdr.type == MSG_WRITE) {
-					out[msg_int(&msg)] += body_string(msg, 4);
-				}
-			}
-		}
+		return client_peer_output(far);
 	}
 };
 

@@ -1,0 +1,686 @@
+// Filling a format tree from the object model: the client, session,
+// winlink, window, pane and paste buffer variables. Whatever is costly to
+// make (layout strings, process names and directories, lists over every
+// client or link, history sizes, tab stops) is a callback computed only
+// when a format names it.
+#include "commands/format.h"
+#include "commands/format_internal.h"
+
+#include "commands/cmd_find.h"
+#include "commands/cmd_queue.h"
+#include "commands/format_seam.h"
+#include "modes/window_mode.h"
+#include "server/log.h"
+#include "server/names.h"
+#include "server/options.h"
+#include "server/paste.h"
+#include "server/proc.h"
+#include "server/server_client.h"
+#include "server/server_fn.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
+#include "server/xmalloc.h"
+
+#include <sys/wait.h>
+
+#include <climits>
+#include <cstring>
+
+// Joins names with ","; an empty list leaves the entry without a value.
+static void
+format_join(format_entry *fe, const std::string &list)
+{
+	if (!list.empty())
+		fe->value = list;
+}
+
+static void
+format_append(std::string *list, std::string_view item)
+{
+	if (!list->empty())
+		*list += ',';
+	list->append(item);
+}
+
+// ---- Client ----
+
+static void
+format_defaults_client(format_tree *ft, client *c)
+{
+	if (ft->s == nullptr)
+		ft->s = c->session;
+	ft->c = c;
+
+	format_add_text(ft, "client_name", c->name);
+	format_add(ft, "client_pid", "%ld", (long)c->pid);
+	u_int sx, sy, xpixel, ypixel;
+	format_seam_client_size(c, &sx, &sy, &xpixel, &ypixel);
+	format_add_number(ft, "client_height", sy);
+	format_add_number(ft, "client_width", sx);
+	format_add_number(ft, "client_cell_width", xpixel);
+	format_add_number(ft, "client_cell_height", ypixel);
+	format_add_text(ft, "client_tty", c->ttyname);
+	format_add_number(ft, "client_control_mode",
+	    !!(c->flags & CLIENT_CONTROL));
+
+	if (!c->term.empty())
+		format_add_text(ft, "client_termname", c->term);
+
+	format_add_tv(ft, "client_created", &c->creation_time);
+	format_add_tv(ft, "client_activity", &c->activity_time);
+
+	format_add(ft, "client_written", "%zu", c->written);
+	format_add(ft, "client_discarded", "%zu", c->discarded);
+
+	const char *table = format_seam_client_key_table(c);
+	format_add_number(ft, "client_prefix",
+	    strcmp(table, server_client_get_key_table(c)) != 0);
+	format_add_text(ft, "client_key_table", table);
+
+	format_add(ft, "client_utf8", "%d", format_seam_client_utf8(c));
+	format_add_number(ft, "client_readonly",
+	    !!(c->flags & CLIENT_READONLY));
+
+	if (c->session != nullptr)
+		format_add_text(ft, "client_session", c->session->name);
+	if (c->last_session != nullptr && session_alive(c->last_session))
+		format_add_text(ft, "client_last_session",
+		    c->last_session->name);
+}
+
+// ---- Session ----
+
+static void
+format_cb_session_group_list(format_tree *ft, format_entry *fe)
+{
+	session_group *sg = session_group_contains(ft->s);
+	if (sg == nullptr)
+		return;
+	std::string list;
+	for (session *s : sg->sessions)
+		format_append(&list, s->name);
+	format_join(fe, list);
+}
+
+static void
+format_cb_session_group_attached_list(format_tree *ft, format_entry *fe)
+{
+	session_group *sg = session_group_contains(ft->s);
+	if (sg == nullptr)
+		return;
+	std::string list;
+	for (client *c : clients) {
+		if (c->session == nullptr)
+			continue;
+		for (session *s : sg->sessions) {
+			if (c->session == s) {
+				format_append(&list, c->name);
+				break;
+			}
+		}
+	}
+	format_join(fe, list);
+}
+
+static void
+format_cb_session_attached_list(format_tree *ft, format_entry *fe)
+{
+	std::string list;
+	for (client *c : clients) {
+		if (c->session == ft->s)
+			format_append(&list, c->name);
+	}
+	format_join(fe, list);
+}
+
+// At most 1023 bytes, as the lists were always kept.
+static void
+format_cb_session_alerts(format_tree *ft, format_entry *fe)
+{
+	std::string list;
+	for (const auto &[idx, wl] : ft->s->windows) {
+		if ((wl->flags & WINLINK_ALERTFLAGS) == 0)
+			continue;
+		std::string entry = xstrformat("%d", wl->idx);
+		if (wl->flags & WINLINK_ACTIVITY)
+			entry += '#';
+		if (wl->flags & WINLINK_BELL)
+			entry += '!';
+		if (wl->flags & WINLINK_SILENCE)
+			entry += '~';
+		format_append(&list, entry);
+	}
+	if (list.size() > 1023)
+		list.resize(1023);
+	format_join(fe, list);
+}
+
+static void
+format_cb_session_stack(format_tree *ft, format_entry *fe)
+{
+	session *s = ft->s;
+	std::string list = s->curw != nullptr ?
+	    xstrformat("%d", s->curw->idx) : std::string();
+	for (winlink *wl : s->lastw)
+		format_append(&list, xstrformat("%d", wl->idx));
+	if (list.size() > 1023)
+		list.resize(1023);
+	format_join(fe, list);
+}
+
+static void
+format_defaults_session(format_tree *ft, session *s)
+{
+	ft->s = s;
+
+	format_add_text(ft, "session_name", s->name);
+	format_add_number(ft, "session_windows", winlink_count(&s->windows));
+	format_add(ft, "session_id", "$%u", s->id);
+
+	session_group *sg = session_group_contains(s);
+	format_add_number(ft, "session_grouped", sg != nullptr);
+	if (sg != nullptr) {
+		u_int attached = session_group_attached_count(sg);
+		format_add_text(ft, "session_group", sg->name);
+		format_add_number(ft, "session_group_size",
+		    session_group_count(sg));
+		format_add_number(ft, "session_group_attached", attached);
+		format_add_number(ft, "session_group_many_attached",
+		    attached > 1);
+		format_add_cb(ft, "session_group_list",
+		    format_cb_session_group_list);
+		format_add_cb(ft, "session_group_attached_list",
+		    format_cb_session_group_attached_list);
+	}
+
+	format_add_tv(ft, "session_created", &s->creation_time);
+	format_add_tv(ft, "session_last_attached", &s->last_attached_time);
+	format_add_tv(ft, "session_activity", &s->activity_time);
+
+	format_add_number(ft, "session_attached", s->attached);
+	format_add_number(ft, "session_many_attached", s->attached > 1);
+	format_add_cb(ft, "session_attached_list",
+	    format_cb_session_attached_list);
+
+	format_add_cb(ft, "session_alerts", format_cb_session_alerts);
+	format_add_cb(ft, "session_stack", format_cb_session_stack);
+}
+
+// ---- Window and winlink ----
+
+static void
+format_cb_window_layout(format_tree *ft, format_entry *fe)
+{
+	window *w = ft->w;
+	if (w->saved_layout_root != nullptr)
+		fe->value = format_seam_layout_dump(w->saved_layout_root);
+	else
+		fe->value = format_seam_layout_dump(w->layout_root);
+}
+
+static void
+format_cb_window_visible_layout(format_tree *ft, format_entry *fe)
+{
+	fe->value = format_seam_layout_dump(ft->w->layout_root);
+}
+
+void
+format_defaults_window(format_tree *ft, window *w)
+{
+	ft->w = w;
+
+	format_add_tv(ft, "window_activity", &w->activity_time);
+	format_add(ft, "window_id", "@%u", w->id);
+	format_add_text(ft, "window_name", w->name);
+	format_add_number(ft, "window_width", w->sx);
+	format_add_number(ft, "window_height", w->sy);
+	format_add_number(ft, "window_cell_width", w->xpixel);
+	format_add_number(ft, "window_cell_height", w->ypixel);
+	format_add_cb(ft, "window_layout", format_cb_window_layout);
+	format_add_cb(ft, "window_visible_layout",
+	    format_cb_window_visible_layout);
+	format_add_number(ft, "window_panes", window_count_panes(w));
+	format_add_number(ft, "window_zoomed_flag",
+	    !!(w->flags & WINDOW_ZOOMED));
+}
+
+static void
+format_cb_window_stack_index(format_tree *ft, format_entry *fe)
+{
+	const winlink_stack &stack = ft->wl->session->lastw;
+	u_int idx = 0;
+	for (u_int i = 0; i < stack.size(); i++) {
+		if (stack[i] == ft->wl) {
+			idx = i + 1;
+			break;
+		}
+	}
+	fe->value = xstrformat("%u", idx);
+}
+
+// The names of the sessions that show the window as their current one.
+static std::string
+format_window_active_sessions(format_tree *ft, u_int *n)
+{
+	std::string list;
+	*n = 0;
+	for (winlink *wl : ft->wl->window->winlinks) {
+		if (wl->session->curw == wl) {
+			(*n)++;
+			format_append(&list, wl->session->name);
+		}
+	}
+	return list;
+}
+
+// The names of the clients whose current window is this one.
+static std::string
+format_window_active_clients(format_tree *ft, u_int *n)
+{
+	std::string list;
+	*n = 0;
+	window *w = ft->wl->window;
+	for (client *c : clients) {
+		session *s = c->session;
+		if (s != nullptr && s->curw != nullptr && s->curw->window == w) {
+			(*n)++;
+			format_append(&list, c->name);
+		}
+	}
+	return list;
+}
+
+// A count and a list from one of the two functions above.
+template <std::string (*names)(format_tree *, u_int *)>
+static void
+format_cb_count(format_tree *ft, format_entry *fe)
+{
+	u_int n;
+	names(ft, &n);
+	fe->value = xstrformat("%u", n);
+}
+
+template <std::string (*names)(format_tree *, u_int *)>
+static void
+format_cb_list(format_tree *ft, format_entry *fe)
+{
+	u_int n;
+	format_join(fe, names(ft, &n));
+}
+
+static void
+format_cb_window_linked_sessions_list(format_tree *ft, format_entry *fe)
+{
+	std::string list;
+	for (winlink *wl : ft->wl->window->winlinks)
+		format_append(&list, wl->session->name);
+	format_join(fe, list);
+}
+
+static void
+format_defaults_winlink(format_tree *ft, winlink *wl)
+{
+	client *c = ft->c;
+	session *s = wl->session;
+	window *w = wl->window;
+
+	if (ft->w == nullptr)
+		ft->w = w;
+	ft->wl = wl;
+
+	if (c != nullptr) {
+		u_int ox, oy, sx, sy;
+		bool bigger = format_seam_window_offset(c, &ox, &oy, &sx, &sy);
+		format_add_number(ft, "window_bigger", bigger);
+		if (bigger) {
+			format_add_number(ft, "window_offset_x", ox);
+			format_add_number(ft, "window_offset_y", oy);
+		}
+	}
+
+	format_add_number(ft, "window_index", wl->idx);
+	format_add_cb(ft, "window_stack_index", format_cb_window_stack_index);
+	format_add_text(ft, "window_flags", window_printable_flags(wl));
+	format_add_number(ft, "window_active", wl == s->curw);
+	format_add_cb(ft, "window_active_sessions",
+	    format_cb_count<format_window_active_sessions>);
+	format_add_cb(ft, "window_active_sessions_list",
+	    format_cb_list<format_window_active_sessions>);
+	format_add_cb(ft, "window_active_clients",
+	    format_cb_count<format_window_active_clients>);
+	format_add_cb(ft, "window_active_clients_list",
+	    format_cb_list<format_window_active_clients>);
+
+	format_add_number(ft, "window_start_flag",
+	    !s->windows.empty() && wl == s->windows.begin()->second);
+	format_add_number(ft, "window_end_flag",
+	    !s->windows.empty() && wl == s->windows.rbegin()->second);
+
+	format_add_number(ft, "window_marked_flag",
+	    server_check_marked() && marked_pane.wl == wl);
+
+	format_add_number(ft, "window_bell_flag", !!(wl->flags & WINLINK_BELL));
+	format_add_number(ft, "window_activity_flag",
+	    !!(wl->flags & WINLINK_ACTIVITY));
+	format_add_number(ft, "window_silence_flag",
+	    !!(wl->flags & WINLINK_SILENCE));
+	format_add_number(ft, "window_last_flag",
+	    !s->lastw.empty() && wl == s->lastw.front());
+	format_add_number(ft, "window_linked", session_is_linked(s, w));
+	format_add_cb(ft, "window_linked_sessions_list",
+	    format_cb_window_linked_sessions_list);
+	// Links, not references: notifications and alerts hold references
+	// of their own for a while.
+	format_add_number(ft, "window_linked_sessions", w->winlinks.size());
+}
+
+// ---- Pane ----
+
+static void
+format_cb_history_bytes(format_tree *ft, format_entry *fe)
+{
+	const grid *gd = ft->wp->base.grid;
+	unsigned long long size = 0;
+	for (u_int i = 0; i < gd->hsize; i++) {
+		const grid_line *gl = grid_peek_line(gd, i);
+		size += gl->cellsize() * sizeof(grid_cell_entry);
+		size += gl->extdsize() * sizeof(grid_cell);
+	}
+	size += (unsigned long long)gd->hsize * sizeof(grid_line);
+	fe->value = xstrformat("%llu", size);
+}
+
+// The choices of pane-border-status.
+constexpr int format_pane_status_top = 1;
+constexpr int format_pane_status_bottom = 2;
+
+static int
+format_pane_border_status(window_pane *wp)
+{
+	return (int)options_get_number(wp->window->options,
+	    "pane-border-status");
+}
+
+static void
+format_cb_pane_at_top(format_tree *ft, format_entry *fe)
+{
+	window_pane *wp = ft->wp;
+	u_int top = format_pane_border_status(wp) == format_pane_status_top ? 1 : 0;
+	fe->value = xstrformat("%d", wp->yoff == top);
+}
+
+static void
+format_cb_pane_at_bottom(format_tree *ft, format_entry *fe)
+{
+	window_pane *wp = ft->wp;
+	u_int sy = wp->window->sy;
+	if (format_pane_border_status(wp) == format_pane_status_bottom)
+		sy--;
+	fe->value = xstrformat("%d", wp->yoff + wp->sy == sy);
+}
+
+static void
+format_cb_pane_in_mode(format_tree *ft, format_entry *fe)
+{
+	fe->value = xstrformat("%zu", ft->wp->modes.size());
+}
+
+static void
+format_cb_start_command(format_tree *ft, format_entry *fe)
+{
+	std::string cmd;
+	for (const std::string &arg : ft->wp->argv) {
+		if (!cmd.empty())
+			cmd += ' ';
+		cmd += arg;
+	}
+	fe->value = cmd;
+}
+
+static void
+format_cb_current_command(format_tree *ft, format_entry *fe)
+{
+	window_pane *wp = ft->wp;
+	if (wp->shell.empty())
+		return;
+
+	std::string cmd = osdep_get_name(wp->fd, wp->tty);
+	if (cmd.empty()) {
+		format_cb_start_command(ft, fe);
+		cmd = fe->value.value_or("");
+		if (cmd.empty())
+			cmd = wp->shell;
+	}
+	fe->value = parse_window_name(cmd);
+}
+
+static void
+format_cb_current_path(format_tree *ft, format_entry *fe)
+{
+	std::string cwd = osdep_get_cwd(ft->wp->fd);
+	if (!cwd.empty())
+		fe->value = cwd;
+}
+
+static void
+format_cb_cursor_character(format_tree *ft, format_entry *fe)
+{
+	window_pane *wp = ft->wp;
+	grid_cell gc;
+	grid_view_get_cell(wp->base.grid, wp->base.cx, wp->base.cy, &gc);
+	if (~gc.flags & GRID_FLAG_PADDING) {
+		fe->value = std::string((const char *)gc.data.data,
+		    gc.data.size);
+	}
+}
+
+static void
+format_cb_pane_tabs(format_tree *ft, format_entry *fe)
+{
+	const screen *s = &ft->wp->base;
+	std::string list;
+	for (u_int i = 0; i < s->tabs.size() && i < screen_size_x(s); i++) {
+		if (s->tabs[i])
+			format_append(&list, xstrformat("%u", i));
+	}
+	format_join(fe, list);
+}
+
+void
+format_defaults_pane(format_tree *ft, window_pane *wp)
+{
+	if (ft->w == nullptr)
+		ft->w = wp->window;
+	ft->wp = wp;
+
+	const screen *s = &wp->base;
+	const grid *gd = s->grid;
+
+	format_add_number(ft, "history_size", gd->hsize);
+	format_add_number(ft, "history_limit", gd->hlimit);
+	format_add_cb(ft, "history_bytes", format_cb_history_bytes);
+
+	u_int idx;
+	if (window_pane_index(wp, &idx) != 0)
+		fatalx("index not found");
+	format_add_number(ft, "pane_index", idx);
+
+	format_add_number(ft, "pane_width", wp->sx);
+	format_add_number(ft, "pane_height", wp->sy);
+	format_add_text(ft, "pane_title", s->title);
+	if (s->path.has_value())
+		format_add_text(ft, "pane_path", *s->path);
+	format_add(ft, "pane_id", "%%%u", wp->id);
+	format_add_number(ft, "pane_active", wp == wp->window->active);
+	format_add_number(ft, "pane_input_off", !!(wp->flags & PANE_INPUTOFF));
+	format_add_number(ft, "pane_pipe", wp->pipe_fd != -1);
+
+	int status = wp->status;
+	if ((wp->flags & PANE_STATUSREADY) && WIFEXITED(status))
+		format_add_number(ft, "pane_dead_status", WEXITSTATUS(status));
+	if (wp->flags & PANE_EMPTY)
+		format_add_text(ft, "pane_dead", "0");
+	else
+		format_add_number(ft, "pane_dead", wp->fd == -1);
+
+	bool marked = server_check_marked();
+	format_add_number(ft, "pane_marked", marked && marked_pane.wp == wp);
+	format_add_number(ft, "pane_marked_set", marked);
+
+	format_add_number(ft, "pane_left", wp->xoff);
+	format_add_number(ft, "pane_top", wp->yoff);
+	format_add_number(ft, "pane_right", wp->xoff + wp->sx - 1);
+	format_add_number(ft, "pane_bottom", wp->yoff + wp->sy - 1);
+	format_add_number(ft, "pane_at_left", wp->xoff == 0);
+	format_add_cb(ft, "pane_at_top", format_cb_pane_at_top);
+	format_add_number(ft, "pane_at_right",
+	    wp->xoff + wp->sx == wp->window->sx);
+	format_add_cb(ft, "pane_at_bottom", format_cb_pane_at_bottom);
+
+	if (!wp->modes.empty()) {
+		window_mode_entry *wme = wp->modes.front().get();
+		format_add_text(ft, "pane_mode", wme->mode->name);
+		if (wme->mode->formats != nullptr)
+			wme->mode->formats(wme, ft);
+	}
+	format_add_cb(ft, "pane_in_mode", format_cb_pane_in_mode);
+
+	format_add_number(ft, "pane_synchronized",
+	    !!options_get_number(wp->window->options, "synchronize-panes"));
+	if (!wp->searchstr.empty())
+		format_add_text(ft, "pane_search_string", wp->searchstr);
+
+	format_add_text(ft, "pane_tty", wp->tty);
+	format_add(ft, "pane_pid", "%ld", (long)wp->pid);
+	format_add_cb(ft, "pane_start_command", format_cb_start_command);
+	format_add_cb(ft, "pane_current_command", format_cb_current_command);
+	format_add_cb(ft, "pane_current_path", format_cb_current_path);
+
+	format_add_number(ft, "cursor_x", s->cx);
+	format_add_number(ft, "cursor_y", s->cy);
+	format_add_cb(ft, "cursor_character", format_cb_cursor_character);
+	format_add_number(ft, "scroll_region_upper", s->rupper);
+	format_add_number(ft, "scroll_region_lower", s->rlower);
+
+	format_add_number(ft, "alternate_on", wp->saved_grid != nullptr);
+	if (wp->saved_cx != UINT_MAX)
+		format_add_number(ft, "alternate_saved_x", wp->saved_cx);
+	if (wp->saved_cy != UINT_MAX)
+		format_add_number(ft, "alternate_saved_y", wp->saved_cy);
+
+	int mode = s->mode;
+	format_add_number(ft, "cursor_flag", !!(mode & MODE_CURSOR));
+	format_add_number(ft, "insert_flag", !!(mode & MODE_INSERT));
+	format_add_number(ft, "keypad_cursor_flag",
+	    !!(mode & MODE_KEYPAD_CURSOR));
+	format_add_number(ft, "keypad_flag", !!(mode & MODE_KEYPAD));
+	format_add_number(ft, "wrap_flag", !!(mode & MODE_WRAP));
+	format_add_number(ft, "origin_flag", !!(mode & MODE_ORIGIN));
+
+	format_add_number(ft, "mouse_any_flag", !!(mode & MODE_MOUSE_ANY));
+	format_add_number(ft, "mouse_standard_flag",
+	    !!(mode & MODE_MOUSE_STANDARD));
+	format_add_number(ft, "mouse_button_flag",
+	    !!(mode & MODE_MOUSE_BUTTON));
+	format_add_number(ft, "mouse_all_flag", !!(mode & MODE_MOUSE_ALL));
+	format_add(ft, "mouse_utf8_flag", "%d", !!(mode & MODE_MOUSE_UTF8));
+	format_add_number(ft, "mouse_sgr_flag", !!(mode & MODE_MOUSE_SGR));
+
+	format_add_cb(ft, "pane_tabs", format_cb_pane_tabs);
+}
+
+// ---- Paste buffer ----
+
+void
+format_defaults_paste_buffer(format_tree *ft, paste_buffer *pb)
+{
+	size_t size;
+	paste_buffer_data(pb, &size);
+	format_add(ft, "buffer_size", "%zu", size);
+	format_add_text(ft, "buffer_name", paste_buffer_name(pb));
+	timeval tv = { paste_buffer_created(pb), 0 };
+	format_add_tv(ft, "buffer_created", &tv);
+	format_add_text(ft, "buffer_sample", paste_make_sample(pb));
+}
+
+// ---- Everything ----
+
+void
+format_defaults(format_tree *ft, client *c, session *s, winlink *wl,
+    window_pane *wp)
+{
+	if (format_logging(ft)) {
+		if (c != nullptr)
+			format_log(ft, "format_defaults", "c=%s",
+			    c->name.c_str());
+		else
+			format_log(ft, "format_defaults", "c=none");
+		if (s != nullptr)
+			format_log(ft, "format_defaults", "s=$%u", s->id);
+		else
+			format_log(ft, "format_defaults", "s=none");
+		if (wl != nullptr)
+			format_log(ft, "format_defaults", "wl=%u w=@%u",
+			    (u_int)wl->idx, wl->window->id);
+		else
+			format_log(ft, "format_defaults", "wl=none");
+		if (wp != nullptr)
+			format_log(ft, "format_defaults", "wp=%%%u", wp->id);
+		else
+			format_log(ft, "format_defaults", "wp=none");
+		if (c != nullptr && s != nullptr && c->session != s)
+			format_log(ft, "format_defaults",
+			    "session does not match");
+	}
+
+	format_add_number(ft, "session_format", s != nullptr);
+	format_add_number(ft, "window_format", wl != nullptr);
+	format_add_number(ft, "pane_format", wp != nullptr);
+
+	if (s == nullptr && c != nullptr)
+		s = c->session;
+	if (wl == nullptr && s != nullptr)
+		wl = s->curw;
+	if (wp == nullptr && wl != nullptr)
+		wp = wl->window->active;
+
+	if (c != nullptr)
+		format_defaults_client(ft, c);
+	if (s != nullptr)
+		format_defaults_session(ft, s);
+	if (wl != nullptr) {
+		format_defaults_window(ft, wl->window);
+		format_defaults_winlink(ft, wl);
+	}
+	if (wp != nullptr)
+		format_defaults_pane(ft, wp);
+}
+
+void
+format_defaults_state(format_tree *ft, client *c, cmd_find_state *fs)
+{
+	if (fs != nullptr && cmd_find_valid_state(fs))
+		format_defaults(ft, c, fs->s, fs->wl, fs->wp);
+	else
+		format_defaults(ft, c, nullptr, nullptr, nullptr);
+}
+
+format_tree *
+format_create_from_state(cmdq_item *item, client *c, cmd_find_state *fs)
+{
+	format_tree *ft = format_create(cmdq_get_client(item), item,
+	    FORMAT_TAG_NONE, 0);
+	format_defaults_state(ft, c, fs);
+	return ft;
+}
+
+std::string
+format_single_from_state(cmdq_item *item, std::string_view fmt, client *c,
+    cmd_find_state *fs)
+{
+	format_tree *ft = format_create_from_state(item, c, fs);
+	std::string expanded = format_expand(ft, fmt);
+	format_free(ft);
+	return expanded;
+}

@@ -1,0 +1,78 @@
+#include "server/options_changes.h"
+
+#include "server/options.h"
+#include "server/options_changes_seam.h"
+#include "server/server_client.h"
+#include "server/server_fn.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
+
+#include <cstring>
+
+// status-style takes its colours from status-fg and status-bg.
+static void
+options_push_status_colours(options *oo)
+{
+	options_entry *o = options_get_only(oo, "status-style");
+	if (o == nullptr) {
+		o = options_set_style(oo, "status-style", false, "default");
+		style_copy(&o->value.style,
+		    options_get_style(oo->parent, "status-style"));
+	}
+	o->value.style.gc.fg = (int)options_get_number(oo, "status-fg");
+	o->value.style.gc.bg = (int)options_get_number(oo, "status-bg");
+}
+
+void
+options_push_changes(options *oo, const char *name)
+{
+	if (strcmp(name, "automatic-rename") == 0) {
+		for (const auto &[id, w] : windows) {
+			if (w->active != nullptr &&
+			    options_get_number(w->options, "automatic-rename"))
+				w->active->flags |= PANE_CHANGED;
+		}
+	}
+	if (strcmp(name, "key-table") == 0) {
+		for (client *c : clients)
+			server_client_set_key_table(c, nullptr);
+	}
+	if (strcmp(name, "user-keys") == 0) {
+		for (client *c : clients) {
+			if (c->flags & CLIENT_TERMINAL)
+				options_changes_seam_keys_build(c);
+		}
+	}
+	if (strcmp(name, "status-fg") == 0 || strcmp(name, "status-bg") == 0)
+		options_push_status_colours(oo);
+	if (strcmp(name, "status-style") == 0) {
+		const style *sy = options_get_style(oo, "status-style");
+		options_set_number(oo, "status-fg", sy->gc.fg);
+		options_set_number(oo, "status-bg", sy->gc.bg);
+	}
+	if (strcmp(name, "status") == 0 ||
+	    strcmp(name, "status-interval") == 0) {
+		for (client *c : clients)
+			options_changes_seam_status_timer(c);
+	}
+	if (strcmp(name, "monitor-silence") == 0)
+		options_changes_seam_alerts_reset_all();
+	if (strcmp(name, "window-style") == 0 ||
+	    strcmp(name, "window-active-style") == 0) {
+		for (const auto &[id, wp] : all_window_panes)
+			wp->flags |= PANE_STYLECHANGED;
+	}
+	if (strcmp(name, "pane-border-status") == 0) {
+		for (const auto &[id, w] : windows)
+			options_changes_seam_layout_fix_panes(w);
+	}
+
+	for (const auto &[sname, s] : sessions)
+		options_changes_seam_status_update_saved(s);
+	options_changes_seam_recalculate_sizes();
+	for (client *c : clients) {
+		if (c->session != nullptr)
+			server_redraw_client(c);
+	}
+}
