@@ -7,6 +7,7 @@
 #include "server/environ.h"
 #include "server/ferl.h"
 #include "server/log.h"
+#include "server/session.h"
 #include "server/server_client.h"
 #include "server/xmalloc.h"
 
@@ -52,9 +53,8 @@ cfg_done(cmdq_item *, void *)
 		return CMD_RETURN_NORMAL;
 	cfg_finished = 1;
 
-	session *s = cfg_seam_first_session();
-	if (s != nullptr && !cfg_causes.empty())
-		cfg_show_causes(s);
+	if (!sessions.empty() && !cfg_causes.empty())
+		cfg_show_causes(sessions.begin()->second);
 
 	if (cfg_item != nullptr) {
 		cfg_seam_unshown_causes(cfg_item);
@@ -65,6 +65,8 @@ cfg_done(cmdq_item *, void *)
 		server_client_unref(cfg_client);
 		cfg_client = nullptr;
 	}
+
+	cfg_seam_load_history();
 	return CMD_RETURN_NORMAL;
 }
 

@@ -3,16 +3,15 @@
 #include "commands/cfg.h"
 #include "commands/cmd_queue.h"
 
-session *
-cfg_seam_first_session()
-{
-	return nullptr;
-}
-
 bool
 cfg_seam_view_lines(session *, const std::vector<std::string> &)
 {
 	return false;
+}
+
+void
+cfg_seam_load_history()
+{
 }
 
 void

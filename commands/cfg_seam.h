@@ -1,5 +1,5 @@
-// What configuration loading needs from pieces that land later: the first
-// session and view mode. Each function is one narrow call that becomes the
+// What configuration loading needs from pieces that land later: view mode
+// and the prompt's history. Each function is one narrow call that becomes the
 // real one when its piece lands.
 #pragma once
 
@@ -9,11 +9,11 @@
 struct cmdq_item;
 struct session;
 
-// The first session in name order, or null.
-session *cfg_seam_first_session();
 // Puts the active pane of the session's current window in view mode and
 // adds the lines; false when no pane can show them.
 bool cfg_seam_view_lines(session *s, const std::vector<std::string> &lines);
+// Loads the command prompt's history file.
+void cfg_seam_load_history();
 // Causes that no pane showed when loading ended. Until view mode exists they
 // are printed to the first client, like any output for a client without a
 // pane; then they wait for the first session new-session creates.

@@ -1,7 +1,8 @@
-"""Configuration files, the option and hook commands and formats, through
-the real server. Each command line starts a server of its own (it ends
-again with the client, having no sessions), so every run loads the
-configuration afresh."""
+"""Configuration files, the option, hook and listing commands and formats,
+through the real server. A command line that makes no session starts a
+server of its own (it ends again with the client), so every such run loads
+the configuration afresh."""
+import time
 
 
 def run_ok(ferl, *args):
@@ -102,3 +103,58 @@ def test_listings_of_an_empty_server(ferl):
     out = run_ok(ferl, "start-server", ";", "list-sessions", ";",
                  "list-buffers")
     assert out == ""
+
+
+def test_listings_of_sessions_windows_and_panes(ferl):
+    run_ok(ferl, "new-session", "-d", "-s", "two", ";",
+           "new-window", "-d", "-t", "two", ";",
+           "new-session", "-d", "-s", "one")
+    assert run_ok(ferl, "list-sessions", "-F",
+                  "#{line}:#{session_name}:#{session_windows}") == \
+        "0:one:1\n1:two:2\n"
+    assert run_ok(ferl, "list-windows", "-a", "-F",
+                  "#{line}:#{session_name}:#{window_index}"
+                  "#{?window_active,*,}") == \
+        "0:one:0*\n0:two:0*\n1:two:1\n"
+    assert run_ok(ferl, "list-panes", "-a", "-F",
+                  "#{line}:#{session_name}:#{window_index}.#{pane_index}") \
+        == "0:one:0.0\n0:two:0.0\n0:two:1.0\n"
+
+    # The default formats.
+    sessions = run_ok(ferl, "list-sessions").splitlines()
+    assert sessions[0].startswith("one: 1 windows (created ")
+    assert sessions[1].endswith(")")
+    windows = run_ok(ferl, "list-windows", "-a").splitlines()
+    assert [w.split(":")[0:2] for w in windows] == \
+        [["one", "0"], ["two", "0"], ["two", "1"]]
+    assert all(w.endswith(" (1 panes) [80x24] ") for w in windows)
+    panes = run_ok(ferl, "list-panes", "-t", "two:1")
+    assert panes.startswith("0: [80x24] [history ")
+    assert panes.endswith(" (active)\n")
+
+
+def test_list_clients_shows_attached_clients(ferl):
+    ferl.spawn("new-session", "-s", "att")
+    deadline = time.monotonic() + 10
+    out = ""
+    while not out and time.monotonic() < deadline:
+        out = ferl.run("list-clients", "-F",
+                       "#{line}:#{session_name}:#{client_utf8}").stdout
+        time.sleep(0.05)
+    assert out == "0:att:1\n"
+
+
+def test_hook_runs_after_its_command_with_its_name(ferl):
+    out = run_ok(ferl, "new-session", "-d", ";",
+                 "set-hook", "-g", "after-set-option",
+                 "set -Fg @hooked '#{hook}'", ";",
+                 "set", "-g", "@x", "1", ";", "show", "-gv", "@hooked")
+    assert out == "after-set-option\n"
+
+
+def test_configuration_causes_reach_the_first_client(ferl):
+    conf = ferl.tmpdir / "c.conf"
+    conf.write_text("set -g status-interval x\nset -g @ok yes\n")
+    out = run_ok(ferl, "-f", conf, "new-session", "-d", ";",
+                 "show", "-gv", "@ok")
+    assert out == f"{conf}:1: value is invalid: x\nyes\n"

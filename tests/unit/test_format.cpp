@@ -7,6 +7,8 @@
 #include "commands/regsub.h"
 #include "server/environ.h"
 #include "server/options.h"
+#include "terminal/grid.h"
+#include "terminal/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +286,47 @@ TEST(Regsub, Substitutes)
 		EXPECT_EQ(*out, c.expected) << c.pattern << " on " << c.text;
 	}
 	EXPECT_FALSE(regsub("(", "x", "abc", REG_EXTENDED).has_value());
+}
+
+} // namespace
+
+namespace {
+
+// Writes text at the start of row y of a grid, one cell per character.
+void
+format_grid_put(grid *gd, u_int y, const char *text)
+{
+	grid_cell gc = grid_default_cell;
+	for (u_int x = 0; text[x] != '\0'; x++) {
+		utf8_set(&gc.data, (u_char)text[x]);
+		grid_set_cell(gd, x, y, &gc);
+	}
+}
+
+TEST_F(FormatExpand, GridWordsAndLines)
+{
+	grid *gd = grid_create(10, 3, 0);
+	format_grid_put(gd, 0, "ab cdefghi");
+	grid_get_line(gd, 0)->flags |= GRID_LINE_WRAPPED;
+	format_grid_put(gd, 1, "jk lm");
+	format_grid_put(gd, 2, "");
+
+	// A word runs on across a wrapped line end, both ways.
+	EXPECT_EQ(format_grid_word(gd, 4, 0), "cdefghijk");
+	EXPECT_EQ(format_grid_word(gd, 1, 1), "cdefghijk");
+	EXPECT_EQ(format_grid_word(gd, 0, 0), "ab");
+	EXPECT_EQ(format_grid_word(gd, 4, 1), "lm");
+	// On a separator, the word after it.
+	EXPECT_EQ(format_grid_word(gd, 2, 0), "cdefghijk");
+	EXPECT_FALSE(format_grid_word(gd, 0, 2).has_value());
+
+	options_set_string(global_s_options, "word-separators", false, "%s",
+	    " e");
+	EXPECT_EQ(format_grid_word(gd, 3, 0), "cd");
+
+	EXPECT_EQ(format_grid_line(gd, 1), "jk lm");
+	EXPECT_FALSE(format_grid_line(gd, 2).has_value());
+	grid_destroy(gd);
 }
 
 } // namespace
