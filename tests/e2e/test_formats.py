@@ -158,3 +158,19 @@ def test_configuration_causes_reach_the_first_client(ferl):
     out = run_ok(ferl, "-f", conf, "new-session", "-d", ";",
                  "show", "-gv", "@ok")
     assert out == f"{conf}:1: value is invalid: x\nyes\n"
+
+
+def test_window_names_follow_the_running_command(ferl):
+    run_ok(ferl, "new-session", "-d", "-s", "x",
+           "sh -c 'sleep 0.3; printf x; exec sleep 30'", ";",
+           "new-window", "-d", "-n", "fixed",
+           "sh -c 'sleep 0.3; printf x; exec sleep 30'")
+    fmt = "#{window_name}|#{automatic-rename}"
+    deadline = time.monotonic() + 10
+    names = ""
+    while time.monotonic() < deadline:
+        names = run_ok(ferl, "list-windows", "-F", fmt)
+        if names.startswith("sleep|"):
+            break
+        time.sleep(0.1)
+    assert names == "sleep|1\nfixed|0\n"
