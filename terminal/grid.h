@@ -182,3 +182,8 @@ void grid_view_insert_cells(grid *gd, u_int px, u_int py, u_int nx, u_int bg);
 void grid_view_delete_cells(grid *gd, u_int px, u_int py, u_int nx, u_int bg);
 std::string grid_view_string_cells(const grid *gd, u_int px, u_int py,
     u_int nx);
+
+// Cheap looks at one visible cell without reading it whole: is it padding,
+// and how many columns does it take.
+bool grid_view_is_padding(const grid *gd, u_int px, u_int py);
+u_int grid_view_width(const grid *gd, u_int px, u_int py);

@@ -217,7 +217,7 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 
 		// Anything but text ends the current run, so a run never
 		// mixes styles.
-		if (itr->handler != input_print)
+		if (itr->handler != input_print && sctx->item->used != 0)
 			screen_write_collect_end(sctx);
 
 		if (itr->handler != nullptr && itr->handler(ictx) != 0)

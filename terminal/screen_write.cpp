@@ -341,28 +341,24 @@ screen_write_collect_end(screen_write_ctx *ctx)
 	// extended cells can hold wide characters.
 	grid *gd = s->grid;
 	bool wide = gd->linedata[gd->hsize + s->cy].flags & GRID_LINE_EXTENDED;
-	grid_cell gc;
 	if (wide && s->cx != 0) {
 		u_int xx;
 		for (xx = s->cx; xx > 0; xx--) {
-			grid_view_get_cell(s->grid, xx, s->cy, &gc);
-			if (~gc.flags & GRID_FLAG_PADDING)
+			if (!grid_view_is_padding(gd, xx, s->cy))
 				break;
-			grid_view_set_cell(s->grid, xx, s->cy, &grid_default_cell);
+			grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
 		}
-		grid_view_get_cell(s->grid, xx, s->cy, &gc);
-		if (gc.data.width > 1)
-			grid_view_set_cell(s->grid, xx, s->cy, &grid_default_cell);
+		if (grid_view_width(gd, xx, s->cy) > 1)
+			grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
 	}
 
 	grid_view_set_cells(s->grid, s->cx, s->cy, &ci->gc, ci->data, ci->used);
 	screen_write_set_cursor(ctx, s->cx + ci->used, -1);
 
 	for (u_int xx = s->cx; wide && xx < screen_size_x(s); xx++) {
-		grid_view_get_cell(s->grid, xx, s->cy, &gc);
-		if (~gc.flags & GRID_FLAG_PADDING)
+		if (!grid_view_is_padding(gd, xx, s->cy))
 			break;
-		grid_view_set_cell(s->grid, xx, s->cy, &grid_default_cell);
+		grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
 	}
 }
 
@@ -510,15 +506,13 @@ screen_write_overwrite(screen_write_ctx *ctx, const grid_cell *gc, u_int width)
 {
 	screen *s = ctx->s;
 	grid *gd = s->grid;
-	grid_cell tmp_gc;
 	bool done = false;
 
 	if (gc->flags & GRID_FLAG_PADDING) {
 		// Padding under the cursor: clear it back to its character.
 		u_int xx = s->cx + 1;
 		while (--xx > 0) {
-			grid_view_get_cell(gd, xx, s->cy, &tmp_gc);
-			if (~tmp_gc.flags & GRID_FLAG_PADDING)
+			if (!grid_view_is_padding(gd, xx, s->cy))
 				break;
 			log_debug("%s: padding at %u,%u", __func__, xx, s->cy);
 			grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
@@ -532,8 +526,7 @@ screen_write_overwrite(screen_write_ctx *ctx, const grid_cell *gc, u_int width)
 	if (width != 1 || gc->data.width != 1 || (gc->flags & GRID_FLAG_PADDING)) {
 		u_int xx = s->cx + width - 1;
 		while (++xx < screen_size_x(s)) {
-			grid_view_get_cell(gd, xx, s->cy, &tmp_gc);
-			if (~tmp_gc.flags & GRID_FLAG_PADDING)
+			if (!grid_view_is_padding(gd, xx, s->cy))
 				break;
 			log_debug("%s: overwrite at %u,%u", __func__, xx, s->cy);
 			grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);

@@ -213,24 +213,20 @@ screen_write_split_wide(screen *s, u_int px)
 {
 	grid *gd = s->grid;
 	u_int py = s->cy;
-	grid_cell gc;
 
-	if (px == 0 || px >= screen_size_x(s))
-		return;
-	grid_view_get_cell(gd, px, py, &gc);
-	if (~gc.flags & GRID_FLAG_PADDING)
+	if (px == 0 || px >= screen_size_x(s) || !grid_view_is_padding(gd, px, py))
 		return;
 
 	u_int xx = px;
+	bool padding;
 	do {
 		xx--;
-		grid_view_get_cell(gd, xx, py, &gc);
+		padding = grid_view_is_padding(gd, xx, py);
 		grid_view_set_cell(gd, xx, py, &grid_default_cell);
-	} while (xx > 0 && (gc.flags & GRID_FLAG_PADDING));
+	} while (xx > 0 && padding);
 
 	for (xx = px; xx < screen_size_x(s); xx++) {
-		grid_view_get_cell(gd, xx, py, &gc);
-		if (~gc.flags & GRID_FLAG_PADDING)
+		if (!grid_view_is_padding(gd, xx, py))
 			break;
 		grid_view_set_cell(gd, xx, py, &grid_default_cell);
 	}
