@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <map>
 #include <string>
+#include <vector>
 
 inline void
 client_peer_dispatch(imsg *msg, void *arg)
@@ -48,6 +49,32 @@ client_peer_new(proc *p, raw_peer **far)
 	return c;
 }
 
+// Reads what the server sends the far end until it falls silent, answering
+// every stream open as a client process would; the data written to each
+// stream is added to streams and, when types is not null, every message
+// type is recorded in order.
+inline void
+client_peer_read(raw_peer *far, std::map<int, std::string> *streams,
+    std::vector<uint32_t> *types = nullptr, int wait_ms = 50)
+{
+	for (;;) {
+		test_loop_turns();
+		auto msgs = far->receive(wait_ms);
+		if (msgs.empty())
+			return;
+		for (auto &msg : msgs) {
+			if (types != nullptr)
+				types->push_back(msg.hdr.type);
+			if (msg.hdr.type == MSG_WRITE_OPEN) {
+				auto open = msg_fixed<msg_write_open>(&msg);
+				int32_t body[2] = {open.stream, 0};
+				far->send(MSG_WRITE_READY, body, sizeof body);
+			} else if (msg.hdr.type == MSG_WRITE)
+				(*streams)[msg_int(&msg)] += body_string(msg, 4);
+		}
+	}
+}
+
 // Ends every stream as a lost client's are ended, then drops the client.
 inline void
 client_peer_free(client *c, raw_peer *far)
@@ -72,20 +99,8 @@ inline std::map<int, std::string>
 client_peer_output(raw_peer *far)
 {
 	std::map<int, std::string> out;
-	for (;;) {
-		test_loop_turns();
-		auto msgs = far->receive(50);
-		if (msgs.empty())
-			return out;
-		for (auto &msg : msgs) {
-			if (msg.hdr.type == MSG_WRITE_OPEN) {
-				auto open = msg_fixed<msg_write_open>(&msg);
-				int32_t body[2] = { open.stream, 0 };
-				far->send(MSG_WRITE_READY, body, sizeof body);
-			} else if (msg.hdr.type == MSG_WRITE)
-				out[msg_int(&msg)] += body_string(msg, 4);
-		}
-	}
+	client_peer_read(far, &out);
+	return out;
 }
 
 struct ClientPeerTest : testing::Test {
