@@ -68,6 +68,31 @@ def test_new_session_errors(ferl, args, error):
     assert r.status == 1
 
 
+def test_new_session_prints_and_sizes(ferl):
+    r = ferl.run("new-session", "-d", "-s", "foo", "-n", "win", "-x", "100",
+                 "-y", "30", "-P", "-F",
+                 "#{session_name} #{window_name} "
+                 "#{window_width}x#{window_height}")
+    assert ok(r) == "foo win 100x30\n"
+    assert ok(ferl.run("new-session", "-d", "-P")) == "1:\n"
+    # -x alone takes the height of the global default-size.
+    ok(ferl.run("new-session", "-d", "-s", "wide", "-x", "100"))
+    assert ok(ferl.run("show-options", "-t", "wide", "-v",
+                       "default-size")) == "100x24\n"
+    # Without -x or -y the session has no default-size of its own.
+    assert ok(ferl.run("show-options", "-t", "1", "default-size")) == ""
+
+
+def test_new_session_runs_its_hooks(ferl):
+    ok(ferl.run("new-session", "-d", "-s", "first"))
+    ok(ferl.run("set-hook", "-g", "after-new-session", "rename-session hooked"))
+    ok(ferl.run("set-hook", "-g", "session-created", "set-option @made yes"))
+    ok(ferl.run("new-session", "-d", "-s", "second"))
+    # Both ran for the new session.
+    assert ok(ferl.run("show-options", "-t", "hooked", "-v", "@made")) == \
+        "yes\n"
+
+
 def test_new_session_without_a_terminal(ferl):
     r = ferl.run("new-session", "-s", "t")
     assert (r.status, r.stderr) == \
@@ -100,13 +125,18 @@ def test_new_session_size_directory_and_environment(ferl):
         assert wait_for_file(out) == want, args
 
 
-def test_grouped_session_is_named_after_its_group(ferl):
+def test_grouped_sessions_share_windows(ferl):
     ok(ferl.run("new-session", "-d", "-s", "a"))
-    ok(ferl.run("new-session", "-d", "-t", "a"))
-    ok(ferl.run("has-session", "-t", "a-1"))
+    ok(ferl.run("new-window", "-t", "a"))
+    # Named after the group, and starting on its lowest-numbered window.
+    assert ok(ferl.run("new-session", "-d", "-t", "a", "-P", "-F",
+                       "#{session_name} #{window_index} "
+                       "#{session_group}")) == "a-1 0 a\n"
+    windows = ["list-windows", "-F", "#{window_id}", "-t"]
+    assert ok(ferl.run(*windows, "a-1")) == ok(ferl.run(*windows, "a"))
     # A group named by -t alone.
-    ok(ferl.run("new-session", "-d", "-t", "g"))
-    ok(ferl.run("has-session", "-t", "g-2"))
+    assert ok(ferl.run("new-session", "-d", "-t", "g", "-P", "-F",
+                       "#{session_name} #{session_group}")) == "g-2 g\n"
 
 
 def test_new_session_A_attaches_to_an_existing_session(ferl):
@@ -166,3 +196,32 @@ def test_attached_client_leaves(ferl, command):
     assert screen.child.isalive()
     ok(ferl.run(*command))
     assert screen.wait_exit() == 0
+
+
+def clients(ferl):
+    return ok(ferl.run("list-clients", "-F",
+                       "#{client_session} #{client_readonly}")).split("\n")[:-1]
+
+
+def test_attach_and_switch_clients(ferl):
+    ok(ferl.run("new-session", "-d", "-s", "a"))
+    ok(ferl.run("new-session", "-d", "-s", "b"))
+    first = ferl.spawn("attach-session", "-t", "a")
+    wait_until(lambda: clients(ferl) == ["a 0"])
+    second = ferl.spawn("attach-session", "-r", "-t", "a")
+    wait_until(lambda: sorted(clients(ferl)) == ["a 0", "a 1"])
+    name = ok(ferl.run("list-clients", "-t", "a", "-F",
+                       "#{client_readonly} #{client_name}")).split("\n")
+    writable = [line.split(" ", 1)[1] for line in name if
+                line.startswith("0 ")][0]
+
+    ok(ferl.run("switch-client", "-c", writable, "-t", "b"))
+    assert sorted(clients(ferl)) == ["a 1", "b 0"]
+    ok(ferl.run("switch-client", "-c", writable, "-l"))
+    assert sorted(clients(ferl)) == ["a 0", "a 1"]
+    # -d sends the other client on the session away.
+    third = ferl.spawn("attach-session", "-d", "-t", "a")
+    for screen in (first, second):
+        assert screen.wait_exit() == 0
+    wait_until(lambda: clients(ferl) == ["a 0"])
+    third.close()
