@@ -283,6 +283,8 @@ layout_split_pane(window_pane *wp, layout_type type, int size, int flags)
 	window *w = wp->window;
 	layout_cell *lc = (flags & SPAWN_FULLSIZE) ? w->layout_root :
 	    wp->layout_cell;
+	if (lc == nullptr)
+		return nullptr;
 	int status = layout_pane_status(w);
 
 	u_int sx = lc->sx, sy = lc->sy, xoff = lc->xoff, yoff = lc->yoff;

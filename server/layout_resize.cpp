@@ -306,10 +306,12 @@ layout_resize_pane(window_pane *wp, layout_type type, int change,
 	if (lc == nullptr)
 		return;
 
-	// Growing the last cell moves the border before it.
+	// Growing the last cell moves the border before it; a cell alone
+	// in its container (only a layout string makes one) has none.
 	if (lc == lc->parent->cells.back())
 		lc = layout_cell_previous(lc);
-	layout_resize_layout(wp->window, lc, type, change, opposite);
+	if (lc != nullptr)
+		layout_resize_layout(wp->window, lc, type, change, opposite);
 }
 
 void

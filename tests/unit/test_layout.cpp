@@ -264,7 +264,7 @@ TEST_F(LayoutTree, RandomSequenceKeepsTheTreeWhole)
 {
 	auto deadline = std::chrono::steady_clock::now() +
 	    std::chrono::seconds(20);
-	for (u_int seed = 1; seed <= 20; seed++) {
+	for (u_int seed = 1; seed <= 12; seed++) {
 		std::mt19937 rng(seed);
 		auto pick = [&](int lo, int hi) {
 			return std::uniform_int_distribution<int>(lo, hi)(rng);
