@@ -4,8 +4,8 @@
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
 #include "commands/format.h"
+#include "server/layout.h"
 #include "server/names.h"
-#include "server/object_layout_seam.h"
 #include "server/options.h"
 #include "server/server_fn.h"
 #include "server/session.h"
@@ -60,7 +60,7 @@ cmd_break_pane_exec(cmd *self, cmdq_item *item)
 	server_unzoom_window(w);
 	window_lost_pane(w, wp);
 	std::erase(w->panes, wp);
-	object_seam_layout_close_pane(wp);
+	layout_close_pane(wp);
 
 	w = window_create(w->sx, w->sy, w->xpixel, w->ypixel);
 	options_set_parent(wp->options, w->options);
@@ -78,7 +78,7 @@ cmd_break_pane_exec(cmd *self, cmdq_item *item)
 	} else
 		w->name = default_window_name(w);
 
-	object_seam_layout_init(w, wp);
+	layout_init(w, wp);
 	wp->flags |= PANE_CHANGED;
 
 	if (idx == -1)

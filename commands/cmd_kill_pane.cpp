@@ -3,7 +3,7 @@
 
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
-#include "server/object_layout_seam.h"
+#include "server/layout.h"
 #include "server/server_fn.h"
 #include "server/window.h"
 #include "server/window_pane.h"
@@ -43,7 +43,7 @@ cmd_kill_pane_exec(cmd *self, cmdq_item *item)
 			others.push_back(loop);
 	}
 	for (window_pane *loop : others) {
-		object_seam_layout_close_pane(loop);
+		layout_close_pane(loop);
 		window_remove_pane(w, loop);
 	}
 	server_redraw_window(w);

@@ -3,7 +3,7 @@
 
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
-#include "server/object_layout_seam.h"
+#include "server/resize.h"
 #include "server/server_fn.h"
 #include "server/session.h"
 #include "server/window.h"
@@ -81,6 +81,6 @@ cmd_kill_window_exec(cmd *self, cmdq_item *item)
 	else
 		server_kill_window(wl->window);
 
-	object_seam_recalculate_sizes();
+	recalculate_sizes();
 	return CMD_RETURN_NORMAL;
 }

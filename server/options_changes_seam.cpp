@@ -1,6 +1,6 @@
 #include "server/options_changes_seam.h"
 
-#include "server/object_layout_seam.h"
+#include "server/layout.h"
 #include "server/server_seams.h"
 
 void
@@ -26,7 +26,7 @@ options_changes_seam_status_update_saved(session *)
 void
 options_changes_seam_layout_fix_panes(window *w)
 {
-	object_seam_layout_fix_panes(w);
+	layout_fix_panes(w);
 }
 
 void

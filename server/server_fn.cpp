@@ -1,10 +1,11 @@
 #include "server/server_fn.h"
 
+#include "server/layout.h"
 #include "server/log.h"
 #include "server/notify.h"
-#include "server/object_layout_seam.h"
 #include "server/object_server_seam.h"
 #include "server/options.h"
+#include "server/resize.h"
 #include "server/server_client.h"
 #include "server/session.h"
 #include "server/window.h"
@@ -225,7 +226,7 @@ server_destroy_session(session *s)
 		server_redraw_client(c);
 		object_seam_alerts_check_session(s_new);
 	}
-	object_seam_recalculate_sizes();
+	recalculate_sizes();
 }
 
 void
@@ -291,7 +292,7 @@ server_kill_window(window *w)
 		}
 	}
 	window_remove_ref(w, __func__);
-	object_seam_recalculate_sizes();
+	recalculate_sizes();
 }
 
 void
@@ -301,11 +302,11 @@ server_kill_pane(window_pane *wp)
 
 	if (window_count_panes(w) == 1) {
 		server_kill_window(w);
-		object_seam_recalculate_sizes();
+		recalculate_sizes();
 		return;
 	}
 	server_unzoom_window(w);
-	object_seam_layout_close_pane(wp);
+	layout_close_pane(wp);
 	window_remove_pane(w, wp);
 	server_redraw_window(w);
 }
@@ -389,7 +390,7 @@ server_destroy_pane(window_pane *wp, int notify)
 		notify_pane("pane-exited", wp);
 
 	server_unzoom_window(w);
-	object_seam_layout_close_pane(wp);
+	layout_close_pane(wp);
 	window_remove_pane(w, wp);
 
 	if (!w->panes.empty())

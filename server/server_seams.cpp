@@ -4,8 +4,8 @@
 #include "commands/format.h"
 #include "server/log.h"
 #include "server/names.h"
-#include "server/object_layout_seam.h"
 #include "server/options.h"
+#include "server/resize.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
 #include "server/session.h"
@@ -198,7 +198,7 @@ server_seam_update_latest(client *c)
 void
 server_seam_recalculate_sizes()
 {
-	object_seam_recalculate_sizes();
+	recalculate_sizes();
 }
 
 // ---- Client terminals: the descriptor is kept on the client ----

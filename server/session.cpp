@@ -2,13 +2,13 @@
 
 #include "server/environ.h"
 #include "server/log.h"
-#include "server/server_client.h"
 #include "server/notify.h"
 #include "server/object_id.h"
 #include "server/object_server_seam.h"
-#include "server/object_layout_seam.h"
 #include "server/options.h"
 #include "server/proc.h"
+#include "server/resize.h"
+#include "server/server_client.h"
 #include "server/window.h"
 #include "server/xmalloc.h"
 
@@ -205,7 +205,7 @@ session_lock_timer(int, short, void *arg)
 	log_debug("session %s locked, activity time %lld", s->name.c_str(),
 	    (long long)s->activity_time.tv_sec);
 	server_lock_session(s);
-	object_seam_recalculate_sizes();
+	recalculate_sizes();
 }
 
 void

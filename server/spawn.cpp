@@ -4,13 +4,14 @@
 #include "commands/format.h"
 #include "server/environ.h"
 #include "server/ferl.h"
+#include "server/layout.h"
 #include "server/log.h"
 #include "server/names.h"
 #include "server/notify.h"
-#include "server/object_layout_seam.h"
 #include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/proc.h"
+#include "server/resize.h"
 #include "server/server.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
@@ -86,7 +87,7 @@ spawn_window_reset(spawn_context *sc, window *w)
 	w->panes.erase(w->panes.begin());
 
 	if (w->layout_root != nullptr)
-		object_seam_layout_free_cell(w->layout_root);
+		layout_free_cell(w->layout_root);
 	w->layout_root = nullptr;
 
 	// The panes going are neither the last nor the marked pane any more.
@@ -99,7 +100,7 @@ spawn_window_reset(spawn_context *sc, window *w)
 
 	w->panes.push_back(sc->wp0);
 	window_pane_resize(sc->wp0, w->sx, w->sy);
-	object_seam_layout_init(w, sc->wp0);
+	layout_init(w, sc->wp0);
 	window_set_active_pane(w, sc->wp0, 0);
 }
 
@@ -163,8 +164,8 @@ spawn_window(spawn_context *sc, std::string *cause)
 			return nullptr;
 		}
 		u_int sx, sy, xpixel, ypixel;
-		object_seam_default_window_size(sc->tc, s, &sx, &sy, &xpixel,
-		    &ypixel);
+		default_window_size(sc->tc, s, nullptr, &sx, &sy, &xpixel,
+		    &ypixel, -1);
 		w = window_create(sx, sy, xpixel, ypixel);
 		if (s->curw == nullptr)
 			s->curw = sc->wl;
@@ -363,10 +364,10 @@ spawn_pane(spawn_context *sc, std::string *cause)
 		new_wp->flags &= ~(PANE_STATUSREADY | PANE_STATUSDRAWN);
 	} else if (sc->lc == nullptr) {
 		new_wp = window_add_pane(w, nullptr, hlimit, sc->flags);
-		object_seam_layout_init(w, new_wp);
+		layout_init(w, new_wp);
 	} else {
 		new_wp = window_add_pane(w, sc->wp0, hlimit, sc->flags);
-		object_seam_layout_assign_pane(sc->lc, new_wp);
+		layout_assign_pane(sc->lc, new_wp);
 	}
 
 	std::vector<std::string> argv;
@@ -417,7 +418,7 @@ spawn_pane(spawn_context *sc, std::string *cause)
 			*cause = xstrformat("fork failed: %s", strerror(errno));
 			new_wp->fd = -1;
 			if (!(sc->flags & SPAWN_RESPAWN)) {
-				object_seam_layout_close_pane(new_wp);
+				layout_close_pane(new_wp);
 				window_remove_pane(w, new_wp);
 			}
 			sigprocmask(SIG_SETMASK, &oldset, nullptr);

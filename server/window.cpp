@@ -1,9 +1,9 @@
 #include "server/window.h"
 
+#include "server/layout.h"
 #include "server/log.h"
 #include "server/notify.h"
 #include "server/object_id.h"
-#include "server/object_layout_seam.h"
 #include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/server_fn.h"
@@ -230,9 +230,9 @@ window_destroy(window *w)
 	windows.erase(w->id);
 
 	if (w->layout_root != nullptr)
-		object_seam_layout_free_cell(w->layout_root);
+		layout_free_cell(w->layout_root);
 	if (w->saved_layout_root != nullptr)
-		object_seam_layout_free_cell(w->saved_layout_root);
+		layout_free_cell(w->saved_layout_root);
 	w->layout_root = w->saved_layout_root = nullptr;
 
 	window_destroy_panes(w);
@@ -537,7 +537,7 @@ window_zoom(window_pane *wp)
 
 	w->saved_layout_root = w->layout_root;
 	w->layout_root = nullptr;
-	object_seam_layout_init(w, wp);
+	layout_init(w, wp);
 	w->flags |= WINDOW_ZOOMED;
 	notify_window("window-layout-changed", w);
 
@@ -552,7 +552,7 @@ window_unzoom(window *w)
 
 	w->flags &= ~WINDOW_ZOOMED;
 	if (w->layout_root != nullptr)
-		object_seam_layout_free_cell(w->layout_root);
+		layout_free_cell(w->layout_root);
 	w->layout_root = w->saved_layout_root;
 	w->saved_layout_root = nullptr;
 
@@ -560,7 +560,7 @@ window_unzoom(window *w)
 		wp->layout_cell = wp->saved_layout_cell;
 		wp->saved_layout_cell = nullptr;
 	}
-	object_seam_layout_fix_panes(w);
+	layout_fix_panes(w);
 	notify_window("window-layout-changed", w);
 
 	return 0;
