@@ -79,6 +79,94 @@ def test_new_window_environment_and_directory(session, tmp_path):
                       ["1"]), panes(ferl, "s:1", "#{pane_current_path}")
 
 
+@pytest.mark.parametrize("args,layout", [
+    ([], ["0:80x12@0,0", "1:80x11@0,13"]),
+    (["-h"], ["0:40x24@0,0", "1:39x24@41,0"]),
+    (["-l", "50%"], ["0:80x11@0,0", "1:80x12@0,12"]),
+    (["-h", "-l", "10"], ["0:69x24@0,0", "1:10x24@70,0"]),
+    (["-p", "25"], ["0:80x17@0,0", "1:80x6@0,18"]),
+    (["-b", "-l", "5"], ["0:80x5@0,0", "1:80x18@0,6"]),
+])
+def test_split_window_layouts(session, args, layout):
+    ferl = session
+    assert ok(ferl, "split-window", "-P", *args, "sleep 300") == \
+        ["s:0.1" if "-b" not in args else "s:0.0"]
+    assert panes(ferl) == layout
+    assert panes(ferl, fmt="#{pane_active}") == \
+        (["1", "0"] if "-b" in args else ["0", "1"])
+
+
+def test_split_window_full_size_and_detached(session):
+    ferl = session
+    ok(ferl, "split-window", "-h", "sleep 300")
+    ok(ferl, "split-window", "-d", "-f", "-t", "s:0.0", "sleep 300")
+    assert panes(ferl) == ["0:40x12@0,0", "1:39x12@41,0", "2:80x11@0,13"]
+    # -d kept the right-hand pane active.
+    assert panes(ferl, fmt="#{pane_active}") == ["0", "1", "0"]
+
+
+def test_split_window_refusals(ferl):
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "80", "-y", "3",
+       "sleep 300")
+    ok(ferl, "split-window", "sleep 300")
+    assert panes(ferl) == ["0:80x1@0,0", "1:80x1@0,2"]
+    assert fails(ferl, "split-window", "sleep 300") == \
+        "no space for new pane"
+    assert fails(ferl, "split-window", "-h", "-l", "ten", "sleep 300") == \
+        "lines invalid"
+    assert fails(ferl, "split-window", "-h", "-l", "2147483648%",
+                 "sleep 300") == "percentage too large"
+    assert fails(ferl, "split-window", "-h", "-p", "-1", "sleep 300") == \
+        "create pane failed: -p too small"
+    assert len(panes(ferl)) == 2
+
+
+def test_split_window_empty_and_from_standard_input(session):
+    ferl = session
+    # An empty command: a pane with no program.
+    ok(ferl, "split-window", "-h", "")
+    assert panes(ferl, fmt="#{pane_pid}")[1] == "-1"
+    # -I: the command ends once the input has been read into the pane.
+    ok(ferl, "split-window", "-I", "-t", "s:0.0",
+       input=b"first line\nsecond line\n")
+    assert panes(ferl, fmt="#{pane_index}:#{C:second line}") == \
+        ["0:0", "1:2", "2:0"]
+
+
+def test_break_join_and_move(session):
+    ferl = session
+    ok(ferl, "split-window", "sleep 300")
+    ok(ferl, "split-window", "-h", "sleep 300")
+    ids = panes(ferl, fmt="#{pane_id}")
+
+    assert fails(ferl, "break-pane", "-s", "s:0.0", "-t", "s:0") == \
+        "index 0 already in use"
+    assert ok(ferl, "break-pane", "-d", "-P", "-n", "alone", "-s",
+              "s:0.1") == ["s:1.0"]
+    assert windows(ferl) == ["0:w0", "1:alone"]
+    assert panes(ferl, "s:1", "#{pane_id}") == [ids[1]]
+    assert fails(ferl, "break-pane", "-s", "s:1.0") == \
+        "can't break with only one pane"
+
+    assert fails(ferl, "join-pane", "-s", "s:0.0", "-t", "s:0.1") == \
+        "can't join a pane to its own window"
+    assert fails(ferl, "join-pane", "-p", "150", "-s", "s:1",
+                 "-t", "s:0.0") == "percentage too large"
+    # The only pane of window 1 goes back, and its window with it; with
+    # -b the cell is before the target but the pane after it in order.
+    ok(ferl, "join-pane", "-b", "-h", "-s", "s:1", "-t", "s:0.0")
+    assert windows(ferl) == ["0:w0"]
+    assert panes(ferl, fmt="#{pane_id}") == [ids[0], ids[1], ids[2]]
+    assert panes(ferl) == ["0:39x12@41,0", "1:40x12@0,0", "2:80x11@0,13"]
+    assert panes(ferl, fmt="#{pane_active}") == ["0", "1", "0"]
+
+    assert fails(ferl, "move-pane", "-s", "s:0.2", "-t", "s:0.2") == \
+        "source and target panes must be different"
+    ok(ferl, "move-pane", "-d", "-s", "s:0.2", "-t", "s:0.0", "-l", "3")
+    assert panes(ferl, fmt="#{pane_id}") == [ids[0], ids[2], ids[1]]
+    assert panes(ferl) == ["0:39x14@41,0", "1:39x9@41,15", "2:40x24@0,0"]
+
+
 def test_respawn_with_remain_on_exit(session):
     ferl = session
     ok(ferl, "set", "-g", "remain-on-exit", "on")
@@ -95,13 +183,21 @@ def test_respawn_with_remain_on_exit(session):
     assert fails(ferl, "respawn-window", "-t", "s:1") == \
         "respawn window failed: window s:1 still active"
 
-    # -k ends the running program.
+    # -k ends the running program; respawn-window keeps one pane.
+    ok(ferl, "split-window", "-t", "s:1", "sleep 300")
     ok(ferl, "respawn-window", "-k", "-t", "s:1", "exit 4")
     assert eventually(lambda: panes(ferl, "s:1", dead) == ["1:4"])
 
 
-def test_kill_window_and_unlink(session):
+def test_kill_pane_kill_window_and_unlink(session):
     ferl = session
+    ok(ferl, "split-window", "sleep 300")
+    ok(ferl, "split-window", "sleep 300")
+    keep = panes(ferl, fmt="#{pane_id}")[1]
+    ok(ferl, "kill-pane", "-a", "-t", "s:0.1")
+    assert panes(ferl, fmt="#{pane_id}") == [keep]
+    assert panes(ferl) == ["0:80x24@0,0"]
+
     for _ in range(3):
         ok(ferl, "new-window", "sleep 300")
     # A session group counts as one session.

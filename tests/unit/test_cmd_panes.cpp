@@ -10,12 +10,14 @@
 #include "commands/cmd_queue.h"
 #include "commands/cmd_spawn_args.h"
 #include "server/environ.h"
+#include "server/layout.h"
 
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -86,6 +88,35 @@ protected:
 				out += ' ';
 			out += std::to_string(idx) + ":@" +
 			    std::to_string(wl->window->id);
+		}
+		return out;
+	}
+
+	// A window of one empty pane that has a layout, as spawning makes
+	// them.
+	winlink *
+	laid_window(int idx, u_int sx = 80, u_int sy = 24)
+	{
+		winlink *wl = new_window(s, idx, 1, sx, sy);
+		layout_init(wl->window, wl->window->panes[0]);
+		return wl;
+	}
+
+	// Every pane of a window in pane order, as "WxH@X,Y", with "*" after
+	// the active one.
+	static std::string
+	geometry(window *w)
+	{
+		std::string out;
+		for (window_pane *wp : w->panes) {
+			if (!out.empty())
+				out += ' ';
+			out += std::to_string(wp->sx) + "x" +
+			    std::to_string(wp->sy) + "@" +
+			    std::to_string(wp->xoff) + "," +
+			    std::to_string(wp->yoff);
+			if (wp == w->active)
+				out += '*';
 		}
 		return out;
 	}
@@ -315,6 +346,172 @@ TEST_F(PaneCommands, BreakPaneMakesAWindowOfThePane)
 	EXPECT_EQ(at->window->active, next);
 	EXPECT_EQ(other->curw, at);
 	EXPECT_EQ(w->panes.size(), 1U);
+}
+
+// ---- split-window ----
+
+TEST_F(PaneCommands, SplitWindowSizesAndPlaces)
+{
+	// The new panes are empty (an empty command), so no program runs.
+	struct {
+		const char *command;
+		const char *geometry;
+	} cases[] = {
+		{ "split-window ''", "80x12@0,0 80x11@0,13*" },
+		{ "split-window -v ''", "80x12@0,0 80x11@0,13*" },
+		{ "split-window -h ''", "40x24@0,0 39x24@41,0*" },
+		{ "split-window -l 5 ''", "80x18@0,0 80x5@0,19*" },
+		{ "split-window -l 25% ''", "80x17@0,0 80x6@0,18*" },
+		{ "split-window -h -l 50% ''", "39x24@0,0 40x24@40,0*" },
+		{ "split-window -h -p 10 ''", "71x24@0,0 8x24@72,0*" },
+		// Before: the new pane comes first on the screen and in order.
+		{ "split-window -b -l 5 ''", "80x5@0,0* 80x18@0,6" },
+		{ "split-window -d ''", "80x12@0,0* 80x11@0,13" },
+		// A size past the pane is cut down by the layout to leave the
+		// old pane one row.
+		{ "split-window -p 150 ''", "80x1@0,0 80x22@0,2*" },
+	};
+	int idx = 0;
+	for (const auto &c : cases) {
+		winlink *wl = laid_window(idx);
+		std::string line = "split-window -t s:" + std::to_string(idx) +
+		    (c.command + strlen("split-window"));
+		EXPECT_EQ(run(line.c_str()), "") << c.command;
+		EXPECT_EQ(geometry(wl->window), c.geometry) << c.command;
+		for (window_pane *wp : wl->window->panes)
+			EXPECT_EQ(wp->pid, -1) << c.command;
+		idx++;
+	}
+}
+
+TEST_F(PaneCommands, SplitWindowFullSizeSpansTheWindow)
+{
+	winlink *wl = laid_window(0);
+	EXPECT_EQ(run("split-window -h -t s:0 ''"), "");
+	EXPECT_EQ(run("split-window -f -t s:0.0 ''"), "");
+	EXPECT_EQ(geometry(wl->window),
+	    "40x12@0,0 39x12@41,0 80x11@0,13*");
+	EXPECT_EQ(run("split-window -f -b -h -t s:0.1 ''"), "");
+	EXPECT_EQ(wl->window->panes[0], wl->window->active);
+	EXPECT_EQ(wl->window->active->xoff, 0U);
+	EXPECT_EQ(wl->window->active->sy, 24U);
+}
+
+TEST_F(PaneCommands, SplitWindowRefusals)
+{
+	laid_window(0, 80, 2);
+	laid_window(1);
+	struct {
+		const char *command;
+		const char *error;
+	} cases[] = {
+		{ "split-window -t s:0 ''", "no space for new pane" },
+		{ "split-window -l x -t s:1 ''", "lines invalid" },
+		{ "split-window -l 2147483648% -t s:1 ''",
+		    "percentage too large" },
+		{ "split-window -p -5 -t s:1 ''",
+		    "create pane failed: -p too small" },
+		// Nothing to read from: no client.
+		{ "split-window -I -t s:1", "no client" },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(run(c.command), c.error) << c.command;
+	for (const auto &[idx, wl] : s->windows)
+		EXPECT_EQ(wl->window->panes.size(), 1U) << idx;
+	EXPECT_EQ(geometry(winlink_find_by_index(&s->windows, 1)->window),
+	    "80x24@0,0*");
+}
+
+TEST_F(PaneCommands, SplitWindowRunsTheCommand)
+{
+	winlink *wl = laid_window(0);
+	EXPECT_EQ(run("split-window -h -t s:0 'sleep 30'"), "");
+	window_pane *wp = wl->window->active;
+	EXPECT_GT(wp->pid, 0);
+	EXPECT_EQ(wp->argv, std::vector<std::string>{ "sleep 30" });
+	EXPECT_EQ(wp->sx, 39U);
+}
+
+// ---- join-pane and move-pane ----
+
+TEST_F(PaneCommands, JoinPaneMovesThePaneAfterTheTarget)
+{
+	winlink *dst = laid_window(0);
+	winlink *src = laid_window(1);
+	EXPECT_EQ(run("split-window -t s:0 ''"), "");
+	EXPECT_EQ(run("split-window -t s:1 ''"), "");
+	window_pane *moving = src->window->panes[0];
+	window_pane *target = dst->window->panes[0];
+	session_set_current(s, src);
+
+	// -b puts the cell before the target but the pane after it.
+	EXPECT_EQ(run("join-pane -b -h -s s:1.0 -t s:0.0"), "");
+	window *w = dst->window;
+	ASSERT_EQ(w->panes.size(), 3U);
+	EXPECT_EQ(w->panes[0], target);
+	EXPECT_EQ(w->panes[1], moving);
+	EXPECT_EQ(moving->window, w);
+	EXPECT_EQ(geometry(w), "39x12@41,0 40x12@0,0* 80x11@0,13");
+	EXPECT_EQ(s->curw, dst);
+	EXPECT_EQ(src->window->panes.size(), 1U);
+	EXPECT_EQ(geometry(src->window), "80x24@0,0*");
+
+	// The pane takes its options from its new window.
+	options_set_number(w->options, "remain-on-exit", 1);
+	EXPECT_EQ(options_get_number(moving->options, "remain-on-exit"), 1);
+}
+
+TEST_F(PaneCommands, JoinPaneOfTheLastPaneKillsItsWindowAndDKeepsFocus)
+{
+	winlink *dst = laid_window(0);
+	laid_window(1);
+	window_pane *before = dst->window->active;
+
+	EXPECT_EQ(run("join-pane -d -s s:1.0 -t s:0.0 -l 5"), "");
+	EXPECT_EQ(indexes(s), std::vector<int>{ 0 });
+	EXPECT_EQ(dst->window->active, before);
+	EXPECT_EQ(geometry(dst->window), "80x18@0,0* 80x5@0,19");
+}
+
+TEST_F(PaneCommands, MovePaneWithinItsWindow)
+{
+	winlink *wl = laid_window(0);
+	EXPECT_EQ(run("split-window -t s:0 ''"), "");
+	EXPECT_EQ(run("split-window -h -t s:0.1 ''"), "");
+	window *w = wl->window;
+	window_pane *first = w->panes[0];
+
+	EXPECT_EQ(run("move-pane -h -s s:0.0 -t s:0.2"), "");
+	EXPECT_EQ(w->panes.back(), first);
+	EXPECT_EQ(w->active, first);
+	EXPECT_EQ(geometry(w), "40x24@0,0 19x24@41,0 19x24@61,0*");
+}
+
+TEST_F(PaneCommands, JoinAndMoveRefusals)
+{
+	laid_window(0);
+	EXPECT_EQ(run("split-window -t s:0 ''"), "");
+	laid_window(1, 80, 2);
+	laid_window(2);
+	struct {
+		const char *command;
+		const char *error;
+	} cases[] = {
+		{ "join-pane -s s:0.0 -t s:0.1",
+		    "can't join a pane to its own window" },
+		{ "move-pane -s s:0.1 -t s:0.1",
+		    "source and target panes must be different" },
+		{ "join-pane -p 150 -s s:2 -t s:0.0", "percentage too large" },
+		{ "join-pane -l x -s s:2 -t s:0.0", "size invalid" },
+		{ "join-pane -l 1x% -s s:2 -t s:0.0", "percentage invalid" },
+		{ "join-pane -s s:2 -t s:1",
+		    "create pane failed: pane too small" },
+	};
+	for (const auto &c : cases)
+		EXPECT_EQ(run(c.command), c.error) << c.command;
+	EXPECT_EQ(indexes(s), (std::vector<int>{ 0, 1, 2 }));
+	EXPECT_EQ(winlink_find_by_index(&s->windows, 0)->window->panes.size(),
+	    2U);
 }
 
 // ---- new-window ----
