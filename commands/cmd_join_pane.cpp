@@ -79,15 +79,11 @@ cmd_join_pane_exec(cmd *self, cmdq_item *item)
 		return CMD_RETURN_ERROR;
 	}
 
-	layout_type type = layout_type::TOPBOTTOM;
-	u_int cur = dst_wp->sy;
-	if (args_has(a, 'h')) {
-		type = layout_type::LEFTRIGHT;
-		cur = dst_wp->sx;
-	}
+	layout_type type;
 	int size;
 	std::string cause;
-	if (!cmd_spawn_size(a, cur, cmd_join_pane_sizes, &size, &cause)) {
+	if (!cmd_spawn_split_size(a, dst_wp, cmd_join_pane_sizes, &type, &size,
+	    &cause)) {
 		cmdq_error(item, "%s", cause.c_str());
 		return CMD_RETURN_ERROR;
 	}

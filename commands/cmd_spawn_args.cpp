@@ -2,7 +2,9 @@
 
 #include "commands/args.h"
 #include "server/environ.h"
+#include "server/layout.h"
 #include "server/spawn.h"
+#include "server/window_pane.h"
 #include "server/xmalloc.h"
 
 #include <bsd/stdlib.h>
@@ -87,4 +89,15 @@ cmd_spawn_size(const args *a, u_int cur, const cmd_size_rules &rules,
 	}
 	*size = -1;
 	return true;
+}
+
+bool
+cmd_spawn_split_size(const args *a, window_pane *wp,
+    const cmd_size_rules &rules, layout_type *type, int *size,
+    std::string *cause)
+{
+	*type = args_has(a, 'h') ? layout_type::LEFTRIGHT :
+	    layout_type::TOPBOTTOM;
+	u_int cur = *type == layout_type::LEFTRIGHT ? wp->sx : wp->sy;
+	return cmd_spawn_size(a, cur, rules, size, cause);
 }

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,8 @@ struct args;
 struct cmdq_item;
 struct environment;
 struct spawn_context;
+struct window_pane;
+enum class layout_type : uint32_t;
 
 struct cmd_environ_free {
 	void operator()(environment *env) const;
@@ -46,3 +49,8 @@ struct cmd_size_rules {
 // percentage; else -1 (half). False with *cause set when a number is bad.
 bool cmd_spawn_size(const args *a, u_int cur, const cmd_size_rules &rules,
     int *size, std::string *cause);
+// The same for a split of wp: left-right with -h (along its width), else
+// top-bottom (along its height); the direction goes to *type.
+bool cmd_spawn_split_size(const args *a, window_pane *wp,
+    const cmd_size_rules &rules, layout_type *type, int *size,
+    std::string *cause);

@@ -47,15 +47,11 @@ cmd_split_window_exec(cmd *self, cmdq_item *item)
 	window *w = wl->window;
 	window_pane *wp = target->wp;
 
-	layout_type type = layout_type::TOPBOTTOM;
-	u_int cur = wp->sy;
-	if (args_has(a, 'h')) {
-		type = layout_type::LEFTRIGHT;
-		cur = wp->sx;
-	}
+	layout_type type;
 	int size;
 	std::string cause;
-	if (!cmd_spawn_size(a, cur, cmd_split_window_sizes, &size, &cause)) {
+	if (!cmd_spawn_split_size(a, wp, cmd_split_window_sizes, &type, &size,
+	    &cause)) {
 		cmdq_error(item, "%s", cause.c_str());
 		return CMD_RETURN_ERROR;
 	}
