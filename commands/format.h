@@ -24,7 +24,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <cstddef>
 #include <functional>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,9 +93,14 @@ struct format_tree {
 	time_t time = 0;
 	u_int loop = 0;
 
-	// By name; format_each walks it in name order.
-	std::unordered_map<std::string, format_entry, format_key_hash,
-	    std::equal_to<>> tree;
+	// The variables by name (format_each walks them in name order). A
+	// tree makes about a hundred and fifty of them and frees them all at
+	// once, so they come from an arena inside the tree: one allocation
+	// for the tree and everything in it, in the common case.
+	alignas(std::max_align_t) char space[16384];
+	std::pmr::monotonic_buffer_resource arena{ space, sizeof space };
+	std::pmr::unordered_map<std::pmr::string, format_entry,
+	    format_key_hash, std::equal_to<>> tree{ &arena };
 };
 
 // Lookup flags (format_find): the modifiers t, b, d and q.

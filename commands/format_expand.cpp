@@ -49,25 +49,19 @@ format_true(const char *s)
 	return s != nullptr && format_true(std::string_view(s));
 }
 
-// Whether ch is one of the (few) characters of set.
-static inline bool
-format_in_set(char ch, std::string_view set)
-{
-	for (char c : set) {
-		if (c == ch)
-			return true;
-	}
-	return false;
-}
-
 size_t
 format_skip(std::string_view s, std::string_view set)
 {
+	// What stops the walk: "#", "}" and the set's characters.
+	bool stop[256] = {};
+	stop[(u_char)'#'] = stop[(u_char)'}'] = true;
+	for (char c : set)
+		stop[(u_char)c] = true;
+
 	int brackets = 0;
 	for (size_t i = 0; i < s.size(); i++) {
 		char ch = s[i];
-		// Plain text runs between the characters that matter.
-		if (ch != '#' && ch != '}' && !format_in_set(ch, set))
+		if (!stop[(u_char)ch])
 			continue;
 		if (ch == '#' && i + 1 < s.size()) {
 			char next = s[i + 1];
@@ -81,7 +75,7 @@ format_skip(std::string_view s, std::string_view set)
 		}
 		if (ch == '}')
 			brackets--;
-		if (brackets == 0 && format_in_set(ch, set))
+		if (brackets == 0 && set.find(ch) != set.npos)
 			return i;
 	}
 	return std::string_view::npos;
@@ -606,7 +600,7 @@ format_expand1(format_tree *ft, std::string_view fmt, bool time)
 	}
 
 	std::string out;
-	out.reserve(64);
+	// Short results stay in the string itself; longer ones grow by doubling.
 
 	size_t i = 0;
 	while (i < fmt.size()) {

@@ -15,6 +15,7 @@
 #include "server/log.h"
 #include "server/proc.h"
 #include "server/server_client.h"
+#include "server/server_fn.h"
 #include "server/xmalloc.h"
 
 #include <map>
@@ -110,7 +111,7 @@ format_job_update(job *j)
 	time_t t = format_job_clock();
 	if (fj->status && fj->last != t) {
 		if (fj->c != nullptr)
-			fj->c->flags |= CLIENT_REDRAW_STATUS;
+			server_status_client(fj->c);
 		fj->last = t;
 	}
 }
@@ -140,7 +141,7 @@ format_job_complete(job *j)
 
 	if (fj->status) {
 		if (fj->c != nullptr)
-			fj->c->flags |= CLIENT_REDRAW_STATUS;
+			server_status_client(fj->c);
 		fj->status = false;
 	}
 }

@@ -107,13 +107,12 @@ format_free(format_tree *ft)
 static format_entry *
 format_add_entry(format_tree *ft, std::string_view key)
 {
-	auto it = ft->tree.find(key);
-	if (it == ft->tree.end())
-		it = ft->tree.emplace(std::string(key), format_entry()).first;
+	// Names are nearly always new: insert first, empty when it was not.
+	auto [it, inserted] = ft->tree.try_emplace(std::pmr::string(key,
+	    &ft->arena));
 	format_entry *fe = &it->second;
-	fe->value.reset();
-	fe->t = 0;
-	fe->cb = nullptr;
+	if (!inserted)
+		*fe = format_entry();
 	return fe;
 }
 
@@ -168,7 +167,7 @@ void
 format_each(format_tree *ft, void (*cb)(const char *, const char *, void *),
     void *arg)
 {
-	std::vector<std::pair<const std::string *, format_entry *>> sorted;
+	std::vector<std::pair<const std::pmr::string *, format_entry *>> sorted;
 	sorted.reserve(ft->tree.size());
 	for (auto &[key, fe] : ft->tree)
 		sorted.emplace_back(&key, &fe);
@@ -176,7 +175,7 @@ format_each(format_tree *ft, void (*cb)(const char *, const char *, void *),
 	    const auto &b) { return *a.first < *b.first; });
 
 	for (auto &[keyp, fep] : sorted) {
-		const std::string &key = *keyp;
+		const std::pmr::string &key = *keyp;
 		format_entry &fe = *fep;
 		if (fe.t != 0) {
 			char s[64];
