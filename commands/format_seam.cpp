@@ -32,12 +32,6 @@ format_seam_window_offset(client *, u_int *, u_int *, u_int *, u_int *)
 	return false;
 }
 
-std::string
-format_seam_layout_dump(layout_cell *)
-{
-	return "";
-}
-
 void
 format_seam_mode_formats(format_tree *)
 {

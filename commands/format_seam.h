@@ -1,5 +1,5 @@
 // What format trees need from pieces that land later: client terminals and
-// key tables, layouts, the pane modes' default formats and the mouse event
+// key tables, the pane modes' default formats and the mouse event
 // of a command. Each function is one narrow call that becomes the real one
 // when its piece lands.
 #pragma once
@@ -11,7 +11,6 @@
 struct client;
 struct cmdq_item;
 struct format_tree;
-struct layout_cell;
 
 // The client's terminal size in cells and its cell size in pixels.
 void format_seam_client_size(client *c, u_int *sx, u_int *sy, u_int *xpixel,
@@ -24,8 +23,6 @@ const char *format_seam_client_key_table(client *c);
 // with the view's offset and size.
 bool format_seam_window_offset(client *c, u_int *ox, u_int *oy, u_int *sx,
     u_int *sy);
-// The layout string of a layout tree.
-std::string format_seam_layout_dump(layout_cell *root);
 
 // Adds "NAME_mode_format" for every pane mode with a default format.
 void format_seam_mode_formats(format_tree *ft);

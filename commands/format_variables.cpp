@@ -10,6 +10,7 @@
 #include "commands/cmd_queue.h"
 #include "commands/format_seam.h"
 #include "modes/window_mode.h"
+#include "server/layout.h"
 #include "server/log.h"
 #include "server/names.h"
 #include "server/options.h"
@@ -214,15 +215,15 @@ format_cb_window_layout(format_tree *ft, format_entry *fe)
 {
 	window *w = ft->w;
 	if (w->saved_layout_root != nullptr)
-		fe->value = format_seam_layout_dump(w->saved_layout_root);
+		fe->value = layout_dump(w->saved_layout_root);
 	else
-		fe->value = format_seam_layout_dump(w->layout_root);
+		fe->value = layout_dump(w->layout_root);
 }
 
 static void
 format_cb_window_visible_layout(format_tree *ft, format_entry *fe)
 {
-	fe->value = format_seam_layout_dump(ft->w->layout_root);
+	fe->value = layout_dump(ft->w->layout_root);
 }
 
 void

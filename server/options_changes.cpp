@@ -1,7 +1,9 @@
 #include "server/options_changes.h"
 
+#include "server/layout.h"
 #include "server/options.h"
 #include "server/options_changes_seam.h"
+#include "server/resize.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
 #include "server/session.h"
@@ -65,12 +67,12 @@ options_push_changes(options *oo, const char *name)
 	}
 	if (strcmp(name, "pane-border-status") == 0) {
 		for (const auto &[id, w] : windows)
-			options_changes_seam_layout_fix_panes(w);
+			layout_fix_panes(w);
 	}
 
 	for (const auto &[sname, s] : sessions)
 		options_changes_seam_status_update_saved(s);
-	options_changes_seam_recalculate_sizes();
+	recalculate_sizes();
 	for (client *c : clients) {
 		if (c->session != nullptr)
 			server_redraw_client(c);

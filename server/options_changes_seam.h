@@ -1,12 +1,11 @@
 // What option changes need from pieces that land later: client terminals,
-// status lines, alerts, layouts and window sizing. Each function is one
-// narrow call that becomes the real one when its piece lands; until then
-// there is nothing for it to bring up to date.
+// status lines and alerts. Each function is one narrow call that becomes
+// the real one when its piece lands; until then there is nothing for it to
+// bring up to date.
 #pragma once
 
 struct client;
 struct session;
-struct window;
 
 // The client's terminal rebuilds its tree of keys (user-keys changed).
 void options_changes_seam_keys_build(client *c);
@@ -16,6 +15,3 @@ void options_changes_seam_status_timer(client *c);
 void options_changes_seam_alerts_reset_all();
 // The session's status line is saved again for its new size.
 void options_changes_seam_status_update_saved(session *s);
-// The window's panes take their places again (pane-border-status).
-void options_changes_seam_layout_fix_panes(window *w);
-void options_changes_seam_recalculate_sizes();

@@ -2,6 +2,7 @@
 through the real server. A command line that makes no session starts a
 server of its own (it ends again with the client), so every such run loads
 the configuration afresh."""
+import re
 import time
 
 
@@ -128,6 +129,10 @@ def test_listings_of_sessions_windows_and_panes(ferl):
     assert [w.split(":")[0:2] for w in windows] == \
         [["one", "0"], ["two", "0"], ["two", "1"]]
     assert all(w.endswith(" (1 panes) [80x24] ") for w in windows)
+    window = run_ok(ferl, "list-windows", "-t", "two").splitlines()[0]
+    assert re.fullmatch(r"0: \S+\* \(1 panes\) \[80x24\] "
+                        r"\[layout [0-9a-f]{4},80x24,0,0,\d+\] @\d+ \(active\)",
+                        window), window
     panes = run_ok(ferl, "list-panes", "-t", "two:1")
     assert panes.startswith("0: [80x24] [history ")
     assert panes.endswith(" (active)\n")
