@@ -219,6 +219,16 @@ TEST_F(FormatObjects, AutomaticRenameWaitsForTheInterval)
 	EXPECT_FALSE(wp->flags & PANE_CHANGED);
 	EXPECT_FALSE(evtimer_pending(w->name_event.get(), nullptr));
 
+	// The default format marks a pane whose program has gone.
+	options_set_string(w->options, "automatic-rename-format", false, "%s",
+	    options_get_string(global_w_options, "automatic-rename-format"));
+	wp->shell = "/bin/sh";
+	wp->argv = { "/usr/bin/vim", "file" };
+	wp->flags |= PANE_CHANGED;
+	w->name_time = {};
+	check_window_name(w);
+	EXPECT_EQ(w->name, "vim[dead]");
+
 	// Off: left alone.
 	options_set_number(w->options, "automatic-rename", 0);
 	wp->flags |= PANE_CHANGED;
