@@ -71,10 +71,12 @@ static void
 client_file_fire_done_cb(int, short, void *arg)
 {
 	auto *cf = static_cast<client_file *>(arg);
-	client *c = cf->c;
 
-	if (cf->cb != nullptr && (c == nullptr || (~c->flags & CLIENT_DEAD)))
-		cf->cb(c, cf->path.c_str(), cf->error, 1, cf->buffer.get(),
+	// Called for a lost client too (with EINTR): whoever waits on the
+	// stream must be continued or released, and the callback owns that.
+	// The stream's reference keeps the client record valid meanwhile.
+	if (cf->cb != nullptr)
+		cf->cb(cf->c, cf->path.c_str(), cf->error, 1, cf->buffer.get(),
 		    cf->data);
 	client_file_unref(cf);
 }
@@ -103,7 +105,8 @@ client_file_fire_read(client_file *cf)
 bool
 client_file_can_print(client *c)
 {
-	if (c == nullptr)
+	// A lost client has no connection left to print to.
+	if (c == nullptr || (c->flags & CLIENT_DEAD))
 		return false;
 	return c->session == nullptr || (c->flags & CLIENT_CONTROL);
 }

@@ -12,8 +12,10 @@
 // freed when the last goes (client_file_unref). Its callback is called with
 // closed 0 as data arrives (the buffer holds all so far and the callee may
 // drain it) and exactly once with closed 1 at completion, on a later event
-// loop turn, with error 0 or an errno value; not at all once the client is
-// dead.
+// loop turn, with error 0 or an errno value. A lost client's streams that
+// had not completed complete with EINTR: the callback still runs (the
+// client is dead then, and must not be printed to) so that it can release
+// whatever waits on the stream.
 //
 // Client side: the same record holds the descriptor the server asked the
 // client process to open and the buffered event on it; the records live in

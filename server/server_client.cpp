@@ -84,9 +84,12 @@ server_client_lost(client *c)
 	server_seam_clear_overlay(c);
 	server_seam_status_clear(c);
 
-	// Every stream ends; its completion runs on a later turn and tells
-	// nobody, since the client is dead.
+	// Every stream still open ends with EINTR; its completion runs on a
+	// later turn and releases whatever waits on it. A stream that had
+	// already completed keeps its own result.
 	for (auto &[stream, cf] : c->files) {
+		if (cf->done)
+			continue;
 		cf->error = EINTR;
 		client_file_fire_done(cf);
 	}

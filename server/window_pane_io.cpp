@@ -90,7 +90,7 @@ window_pane_set_event(window_pane *wp)
 // One client's standard input on its way into an empty pane. The pane is
 // looked up by id each time: it may be gone.
 struct window_pane_input_data {
-	cmdq_item *item;
+	cmdq_item *item;	// null once released
 	u_int wp;
 };
 
@@ -102,14 +102,21 @@ window_pane_input_callback(client *c, const char *, int error, int closed,
 	window_pane *wp = window_pane_find_by_id(cdata->wp);
 	size_t len = evbuffer_get_length(buffer);
 
-	if (wp == nullptr || closed || error != 0 ||
-	    (c->flags & CLIENT_DEAD)) {
+	// The waiting item and the client reference are released once: when
+	// the pane goes the stream may still deliver data and will still
+	// complete, and only its completion frees the record.
+	if (cdata->item != nullptr && (wp == nullptr || closed || error != 0 ||
+	    (c->flags & CLIENT_DEAD))) {
 		if (wp == nullptr)
 			c->flags |= CLIENT_EXIT;
-		evbuffer_drain(buffer, len);
 		cmdq_continue(cdata->item);
+		cdata->item = nullptr;
 		server_client_unref(c);
-		delete cdata;
+	}
+	if (cdata->item == nullptr) {
+		evbuffer_drain(buffer, len);
+		if (closed)
+			delete cdata;
 		return;
 	}
 

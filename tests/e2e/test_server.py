@@ -229,6 +229,36 @@ def test_clients_that_vanish_leave_a_working_server(ferl, held):
     assert held.release() == (1, "no current target\n")
 
 
+@pytest.mark.parametrize("args", [
+    ["load-buffer", "-b", "cut", "-"],
+    ["split-window", "-I", "-t", "s"],
+])
+def test_client_killed_while_its_input_is_read(ferl, held, args):
+    assert ferl.run("new-session", "-d", "-s", "s").status == 0
+    [pid] = server_pids(ferl)
+    victim = subprocess.Popen(ferl.argv(args), stdin=subprocess.PIPE,
+                              stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL,
+                              env=ferl.env, cwd=ferl.tmpdir)
+    victim.stdin.write(b"partial\n")
+    victim.stdin.flush()
+    # The client gives up its own standard input once the server reads it.
+    wait_until(lambda: os.readlink(f"/proc/{victim.pid}/fd/0") ==
+               "/dev/null", what="the server to read standard input")
+    victim.kill()
+    victim.wait()
+    victim.stdin.close()
+
+    # What was cut short makes no buffer, and the server goes on.
+    assert ferl.run("show-buffer", "-b", "cut").stderr == "no buffer cut\n"
+    assert ferl.run("has-session", "-t", "s").status == 0
+    # Ending it shows whether what waited on the client was let go: a
+    # leak would be reported as the server exits.
+    assert ferl.run("kill-server") == (0, "", "")
+    assert held.release() == (1, "no current target\n")
+    wait_until(lambda: gone(pid), what="the server to end")
+
+
 MALFORMED = [
     (MSG_IDENTIFY_FLAGS, b"\0\0"),
     (MSG_IDENTIFY_TERM, b"no end"),

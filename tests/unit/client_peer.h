@@ -82,6 +82,8 @@ client_peer_free(client *c, raw_peer *far)
 	test_loop_turns();
 	c->flags |= CLIENT_DEAD;
 	for (auto &[stream, cf] : c->files) {
+		if (cf->done)
+			continue;
 		cf->error = EINTR;
 		client_file_fire_done(cf);
 	}

@@ -3,7 +3,8 @@
 // reads. make_client puts a client on the server's list, attached_client
 // attaches one the way attach-session does; run queues a command line for a
 // client (or none) and runs every queue until idle; what each client's far
-// end was sent is collected, its standard error as text.
+// end was sent is collected, its standard error as text; lose_client ends
+// a client's connection.
 #pragma once
 
 #include "client_peer.h"
@@ -13,6 +14,7 @@
 #include "commands/cmd_parse.h"
 #include "server/msg.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +64,17 @@ protected:
 		add_client(c);
 		fars[c] = far;
 		return c;
+	}
+
+	// Loses c as the server does when its connection ends; the record is
+	// the server's to free from then on.
+	void
+	lose_client(client *c)
+	{
+		added.erase(std::find(added.begin(), added.end(), c));
+		server_client_lost(c);
+		delete fars[c];
+		fars.erase(c);
 	}
 
 	// A session with one window of two panes.

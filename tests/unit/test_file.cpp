@@ -201,7 +201,7 @@ TEST_F(FileStreams, DirectWriteAndReadWithoutClient)
 	unlink(path);
 }
 
-TEST_F(FileStreams, CompletionRunsOnceAndNotForADeadClient)
+TEST_F(FileStreams, CompletionRunsOnceAndForADeadClientWithItsError)
 {
 	completion done;
 	client_file_read(c, "in", record_completion, &done);
@@ -220,14 +220,20 @@ TEST_F(FileStreams, CompletionRunsOnceAndNotForADeadClient)
 	test_loop_turns();
 	EXPECT_EQ(done.calls, 1);
 
+	// A lost client's stream still completes, so that whoever waits on it
+	// is released; nothing is sent to the client.
 	completion dead;
 	client_file_read(c, "in", record_completion, &dead);
+	ASSERT_EQ(sent().size(), 1u);
 	c->flags |= CLIENT_DEAD;
 	c->files.begin()->second->error = EINTR;
 	client_file_fire_done(c->files.begin()->second);
+	client_file_print(c, "to no one");
 	test_loop_turns();
-	EXPECT_EQ(dead.calls, 0);
+	EXPECT_EQ(dead.calls, 1);
+	EXPECT_EQ(dead.error, EINTR);
 	EXPECT_TRUE(c->files.empty());
+	EXPECT_TRUE(sent().empty());
 	c->flags = 0;
 }
 
