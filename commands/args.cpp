@@ -152,9 +152,14 @@ args_print(const args *a)
 		}
 	}
 
-	for (const std::string &arg : a->argv) {
+	// Flags are read up to the first argument that is not one: a first
+	// positional that looks like a flag needs "--" before it.
+	for (size_t i = 0; i < a->argv.size(); i++) {
+		const std::string &arg = a->argv[i];
 		if (!buf.empty())
 			buf += ' ';
+		if (i == 0 && arg.size() > 1 && arg[0] == '-')
+			buf += "-- ";
 		buf += args_escape(arg);
 	}
 	return buf;
@@ -172,8 +177,13 @@ args_escape(std::string_view s)
 	    (s[0] != ' ' && strchr(quoted, s[0]) != nullptr)))
 		return std::string("\\") + s[0];
 
+	// A bare word starting with '%' is a directive unless it holds only
+	// '%' and digits (as "%1" or "%%" do): anything else must be quoted.
+	bool directive = s[0] == '%' &&
+	    s.find_first_not_of("%0123456789") != std::string_view::npos;
+
 	int flags = VIS_OCTAL | VIS_CSTYLE | VIS_TAB | VIS_NL;
-	if (s.find_first_of(quoted) != std::string_view::npos)
+	if (directive || s.find_first_of(quoted) != std::string_view::npos)
 		flags |= VIS_DQ;
 	std::string escaped = utf8_stravis(s, flags);
 

@@ -22,7 +22,9 @@ TEST(ArgsParse, FlagsValuesAndPositionals)
 		{ "cab", { "-cb", "-a" }, "-abc" },
 		{ "b:", { "-b", "a", "-bb" }, "-b a -b b" },
 		{ "ab:", { "-ab1", "x", "-a" }, "-a -b 1 x -a" },
-		{ "a", { "--", "-a" }, "-a" },
+		// A first positional that looks like a flag gets "--" again.
+		{ "a", { "--", "-a" }, "-- -a" },
+		{ "a", { "-a", "--", "--", "-b" }, "-a -- -- -b" },
 		{ "a", { "-", "-a" }, "- -a" },
 		{ "aZ1", { "-a", "-Z", "-1" }, "-1Za" },
 		{ "b:", { "-b", "" }, "-b ''" },
@@ -109,6 +111,12 @@ TEST(ArgsEscape, QuotesWhatTheLanguageWouldRead)
 		{ "back\\slash", "back\\\\slash" },
 		{ "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9" },
 		{ "\x1b[1m", "\\033[1m" },
+		// A bare word of '%' and more than digits is a directive.
+		{ "%", "%" },
+		{ "%%1", "%%1" },
+		{ "%if", "\"%if\"" },
+		{ "%1.x", "\"%1.x\"" },
+		{ "a%b", "a%b" },
 	};
 	for (const auto &tc : cases)
 		EXPECT_EQ(args_escape(tc.in), tc.out) << tc.in;

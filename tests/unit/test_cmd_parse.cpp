@@ -115,6 +115,15 @@ TEST_F(CmdParse, QuotingAndEscapes)
 		{ "display-message \"abc", "error: syntax error" },
 		{ "display-message 'abc\ndef'", "error: syntax error" },
 		{ "display-message \\", "error: syntax error" },
+		// Words the lexer would read as directives or flags.
+		{ "set-option status-left '%H:%M'",
+		    "set-option status-left \"%H:%M\"" },
+		{ "select-pane -T \\%else -t %1", "select-pane -T \"%else\" -t %1" },
+		{ "display-message -- -x", "display-message -- -x" },
+		{ "display-message -- --", "display-message -- --" },
+		{ "send-keys -t %1 -- -X -Y", "send-keys -t %1 -- -X -Y" },
+		{ "bind-key x send-keys -- -x",
+		    "bind-key x send-keys -- -x" },
 	});
 }
 
