@@ -185,6 +185,89 @@ def test_socket_mode_and_recreating_it(ferl, held):
     assert server_pids(ferl) == [pid]
 
 
+def socket_mode(ferl):
+    return stat.S_IMODE(os.stat(ferl.socket).st_mode)
+
+
+def pane_pids(ferl):
+    out = ferl.run("list-panes", "-a", "-F", "#{pane_pid}").stdout
+    return [int(p) for p in out.split()]
+
+
+def test_socket_mode_follows_attachment(ferl):
+    assert ferl.run("new-session", "-d", "-s", "s").status == 0
+    assert socket_mode(ferl) == 0o660
+    screen = ferl.spawn("attach-session", "-t", "s")
+    # Each read bit gets its execute bit while a client is attached.
+    wait_until(lambda: socket_mode(ferl) == 0o770, what="attached mode")
+    assert ferl.run("detach-client", "-s", "s").status == 0
+    assert screen.wait_exit() == 0
+    assert b"[detached (from session s)]" in screen.output
+    wait_until(lambda: socket_mode(ferl) == 0o660, what="detached mode")
+    assert ferl.run("has-session", "-t", "s").status == 0
+
+
+def test_sigterm_ends_sessions_and_their_clients(ferl):
+    for name in ("a", "b"):
+        assert ferl.run("new-session", "-d", "-s", name,
+                        "sleep 300").status == 0
+    panes = pane_pids(ferl)
+    assert len(panes) == 2
+    screen = ferl.spawn("attach-session", "-t", "a")
+    wait_until(lambda: socket_mode(ferl) == 0o770, what="the attach")
+    [pid] = server_pids(ferl)
+
+    os.kill(pid, signal.SIGTERM)
+    assert screen.wait_exit() == 1
+    assert b"[server exited]" in screen.output
+    wait_until(lambda: gone(pid), what="the server to end")
+    for p in panes:
+        wait_until(lambda: gone(p), what=f"pane program {p} to end")
+
+
+def test_exit_empty_off_keeps_the_server_until_sigterm(ferl):
+    assert ferl.run("start-server", ";", "set-option", "-g", "exit-empty",
+                    "off") == (0, "", "")
+    [pid] = server_pids(ferl)
+    # No session and no client: it still serves.
+    time.sleep(0.5)
+    assert ferl.run("show-options", "-gv", "exit-empty") == \
+        (0, "off\n", "")
+    assert ferl.run("new-session", "-d", "-s", "s").status == 0
+    assert ferl.run("kill-session", "-t", "s").status == 0
+    time.sleep(0.5)
+    assert server_pids(ferl) == [pid]
+
+    os.kill(pid, signal.SIGTERM)
+    wait_until(lambda: gone(pid), what="the server to end")
+
+
+def test_exit_unattached_ends_the_server_when_the_last_client_goes(ferl):
+    assert ferl.run("new-session", "-d", "-s", "s", "sleep 300").status == 0
+    [pane] = pane_pids(ferl)
+    [pid] = server_pids(ferl)
+    first = ferl.spawn("attach-session", "-t", "s")
+    second = ferl.spawn("attach-session", "-t", "s")
+    wait_until(lambda: len(ferl.run("list-clients").stdout.splitlines()) ==
+               2, what="two attached clients")
+    assert ferl.run("set-option", "-g", "exit-unattached", "on") == \
+        (0, "", "")
+
+    # One client left attached keeps the session and the server.
+    assert ferl.run("detach-client", "-t",
+                    ferl.run("list-clients", "-F", "#{client_name}")
+                    .stdout.split()[0]).status == 0
+    time.sleep(0.5)
+    assert ferl.run("has-session", "-t", "s").status == 0
+    # The last one detaching ends the server, although the session exists.
+    assert ferl.run("detach-client", "-s", "s").status == 0
+    for screen in (first, second):
+        assert screen.wait_exit() == 0
+        assert b"[detached (from session s)]" in screen.output
+    wait_until(lambda: gone(pid), what="the server to end")
+    wait_until(lambda: gone(pane), what="the pane program to end")
+
+
 @pytest.mark.skipif(os.geteuid() != 0, reason="needs root to be another uid")
 def test_other_uid_is_refused(ferl, held):
     wrap = shutil.which("setpriv")
