@@ -82,11 +82,14 @@ def wait_serving(ferl):
 
 
 def server_pids(ferl):
+    # By the server's own title: a client that has not yet retitled itself
+    # still shows its command line, "start-server" and all.
+    title = f"server ({ferl.socket})".encode()
     pids = []
     for pid in ferl.processes():
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
-                if b"server" in f.read():
+                if title in f.read():
                     pids.append(pid)
         except OSError:
             pass
