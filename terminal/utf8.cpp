@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 int
@@ -54,6 +55,63 @@ utf8_open(utf8_data *ud, unsigned char ch)
 	return UTF8_MORE;
 }
 
+// The code point of a complete character of two to four bytes whose
+// continuation bytes are good, or -1 where the C library's UTF-8 conversion
+// refuses it too: an overlong form or a surrogate. Like the C library, it
+// takes the points past U+10FFFF that lead byte F4 can reach (they are not
+// characters, so their width is one column). Decoding here rather than
+// through mbtowc saves a conversion call per character.
+static long
+utf8_decode(const utf8_data *ud)
+{
+	const unsigned char *p = ud->data;
+	long wc;
+
+	switch (ud->size) {
+	case 2:
+		// Lead bytes C2-DF cannot be overlong.
+		return ((p[0] & 0x1f) << 6) | (p[1] & 0x3f);
+	case 3:
+		wc = ((p[0] & 0x0f) << 12) | ((p[1] & 0x3f) << 6) |
+		    (p[2] & 0x3f);
+		if (wc < 0x800 || (wc >= 0xd800 && wc <= 0xdfff))
+			return -1;
+		return wc;
+	case 4:
+		wc = ((long)(p[0] & 0x07) << 18) | ((p[1] & 0x3f) << 12) |
+		    ((p[2] & 0x3f) << 6) | (p[3] & 0x3f);
+		if (wc < 0x10000)
+			return -1;
+		return wc;
+	}
+	return -1;
+}
+
+// Widths of the code points seen so far, each looked up in the locale once:
+// 0 for not yet looked up, else the width plus one (UTF8_WIDTH_BAD for a
+// character utf8_width refuses). Only touched pages of the table take
+// memory. The character type locale is set once at start-up, so a width
+// never goes stale.
+static constexpr uint8_t UTF8_WIDTH_BAD = 0xff;
+static uint8_t utf8_width_cache[0x140000];	// up to F4 BF BF BF
+
+static int
+utf8_cached_width(long wc)
+{
+	uint8_t cached = utf8_width_cache[wc];
+	if (cached == UTF8_WIDTH_BAD)
+		return -1;
+	if (cached != 0)
+		return cached - 1;
+
+	int width = utf8_width(wc);
+	if (width == -1)
+		utf8_width_cache[wc] = UTF8_WIDTH_BAD;
+	else if (width < UTF8_WIDTH_BAD - 1)
+		utf8_width_cache[wc] = width + 1;
+	return width;
+}
+
 utf8_state
 utf8_append(utf8_data *ud, unsigned char ch)
 {
@@ -73,10 +131,12 @@ utf8_append(utf8_data *ud, unsigned char ch)
 	if (ud->width == 0xff)
 		return UTF8_ERROR;
 
-	wchar_t wc;
-	if (utf8_combine(ud, &wc) != UTF8_DONE)
+	long wc = utf8_decode(ud);
+	if (wc == -1) {
+		log_debug("UTF-8 %.*s refused", (int)ud->size, ud->data);
 		return UTF8_ERROR;
-	int width = utf8_width(wc);
+	}
+	int width = utf8_cached_width(wc);
 	if (width < 0)
 		return UTF8_ERROR;
 	ud->width = width;

@@ -72,6 +72,58 @@ TEST_F(Utf8Test, AssemblesCharactersByteByByte)
 	EXPECT_EQ(utf8_open(&ud, 0xf4), UTF8_MORE);
 }
 
+// Characters are decoded and their widths cached without the C library's
+// conversion: every sequence of a good shape must still be taken or refused
+// as mbtowc takes it, with wcwidth's width, the second time (from the
+// cache) as the first.
+TEST_F(Utf8Test, AssemblyAgreesWithTheLocale)
+{
+	auto check = [](std::initializer_list<unsigned char> bytes) {
+		std::string s(bytes.begin(), bytes.end());
+		utf8_data expect;
+		memset(&expect, 0, sizeof expect);
+		memcpy(expect.data, s.data(), s.size());
+		expect.size = s.size();
+		wchar_t wc;
+		int width = -1;
+		if (utf8_combine(&expect, &wc) == UTF8_DONE)
+			width = utf8_width(wc);
+
+		for (int pass = 0; pass < 2; pass++) {
+			utf8_data ud;
+			utf8_state state = assemble(s, &ud);
+			if (width < 0)
+				ASSERT_EQ(state, UTF8_ERROR) << testing::PrintToString(s);
+			else {
+				ASSERT_EQ(state, UTF8_DONE) << testing::PrintToString(s);
+				ASSERT_EQ(ud.width, width) << testing::PrintToString(s);
+			}
+		}
+	};
+
+	for (int a = 0xc2; a <= 0xdf; a++) {
+		for (int b = 0x80; b <= 0xbf; b++)
+			check({ (unsigned char)a, (unsigned char)b });
+	}
+	for (int a = 0xe0; a <= 0xef; a++) {
+		for (int b = 0x80; b <= 0xbf; b++) {
+			for (int c = 0x80; c <= 0xbf; c++)
+				check({ (unsigned char)a, (unsigned char)b,
+				    (unsigned char)c });
+		}
+	}
+	// Four-byte characters: every plane and block, a few points of each.
+	for (int a = 0xf0; a <= 0xf4; a++) {
+		for (int b = 0x80; b <= 0xbf; b++) {
+			for (int c : { 0x80, 0x9a, 0xbf }) {
+				for (int d : { 0x80, 0xa5, 0xbf })
+					check({ (unsigned char)a, (unsigned char)b,
+					    (unsigned char)c, (unsigned char)d });
+			}
+		}
+	}
+}
+
 TEST_F(Utf8Test, RecordsCompareByteForByte)
 {
 	utf8_data a, b;
