@@ -272,7 +272,10 @@ grid_get_cell1(const grid_line *gl, u_int px, grid_cell *gc)
 	if (gce->flags & GRID_FLAG_BG256)
 		gc->bg |= COLOUR_FLAG_256;
 	gc->us = 0;
-	utf8_set(&gc->data, gce->data.data);
+	if (gce->flags & GRID_FLAG_PADDING)
+		memset(&gc->data, 0, sizeof gc->data);
+	else
+		utf8_set(&gc->data, gce->data.data);
 }
 
 void
@@ -286,6 +289,18 @@ grid_get_cell(const grid *gd, u_int px, u_int py, grid_cell *gc)
 	grid_get_cell1(&gd->linedata[py], px, gc);
 }
 
+// Is this the padding a wide character leaves in the columns it covers: no
+// character at all? That packs as an entry with the padding flag (and
+// nothing else with that flag packs), so wide characters need a record for
+// the character only.
+static bool
+grid_is_bare_padding(const grid_cell *gc)
+{
+	static const utf8_data none{};
+	return (gc->flags & GRID_FLAG_PADDING) &&
+	    memcmp(&gc->data, &none, sizeof none) == 0;
+}
+
 // Does the cell need a full record rather than a packed entry?
 static bool
 grid_need_extended_cell(const grid_cell_entry *gce, const grid_cell *gc)
@@ -294,7 +309,10 @@ grid_need_extended_cell(const grid_cell_entry *gce, const grid_cell *gc)
 		return true;
 	if (gc->attr > 0xff)
 		return true;
-	if (gc->data.size != 1 || gc->data.width != 1)
+	if (gc->flags & GRID_FLAG_PADDING) {
+		if (!grid_is_bare_padding(gc))
+			return true;
+	} else if (gc->data.size != 1 || gc->data.width != 1)
 		return true;
 	if ((gc->fg & COLOUR_FLAG_RGB) || (gc->bg & COLOUR_FLAG_RGB))
 		return true;
@@ -331,6 +349,10 @@ grid_set_cell(grid *gd, u_int px, u_int py, const grid_cell *gc)
 	grid_cell_entry *gce = &gl->celldata[px];
 	if (!grid_need_extended_cell(gce, gc)) {
 		grid_store_cell(gce, gc, gc->data.data[0]);
+		// Padding marks the line as a record would: the write context
+		// looks for wide characters only on marked lines.
+		if (gc->flags & GRID_FLAG_PADDING)
+			gl->flags |= GRID_LINE_EXTENDED;
 		return;
 	}
 	int flags = gc->flags & ~GRID_FLAG_CLEARED;
@@ -353,8 +375,11 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 
 	// One entry serves every cell of the run that needs no record.
 	int flags = gc->flags & ~GRID_FLAG_CLEARED;
+	// (Its characters are the bytes, so padding, which packs only without
+	// a character, takes records.)
 	grid_cell_entry plain = grid_cleared_entry;
-	bool packed = !grid_need_extended_cell(&plain, gc);
+	bool packed = (~gc->flags & GRID_FLAG_PADDING) &&
+	    !grid_need_extended_cell(&plain, gc);
 	if (packed)
 		grid_store_cell(&plain, gc, ' ');
 	// Two stores a cell: the four bytes of style, then the character. A

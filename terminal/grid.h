@@ -3,8 +3,10 @@
 // A grid is an array of lines, the oldest history lines first and the visible
 // lines after them: visible row y is line hsize + y. A cell that is one byte
 // of width 1 with 8-bit attributes, no RGB colour and no underline colour
-// packs into a five-byte entry; any other cell keeps a full grid_cell in the
-// line's extended array and its entry holds the index. History is kept up to
+// packs into a five-byte entry, and so does the padding a wide character
+// leaves in the columns it covers (an entry with the padding flag is always
+// that padding); any other cell keeps a full grid_cell in the line's
+// extended array and its entry holds the index. History is kept up to
 // hlimit lines and trimmed a tenth of the limit at a time.
 //
 // The grid owns its lines and each line owns its two arrays; moving a line
@@ -39,7 +41,7 @@ constexpr int GRID_FLAG_CLEARED = 0x40;
 
 // Line flags.
 constexpr int GRID_LINE_WRAPPED = 0x1;
-constexpr int GRID_LINE_EXTENDED = 0x2;
+constexpr int GRID_LINE_EXTENDED = 0x2;	// has records or padding
 constexpr int GRID_LINE_DEAD = 0x4;
 
 // One full cell. us is the underline colour, 0 for none.

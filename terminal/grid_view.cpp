@@ -210,6 +210,11 @@ u_int
 grid_view_width(const grid *gd, u_int px, u_int py)
 {
 	const grid_cell *gc;
-	grid_view_entry(gd, px, py, &gc);
-	return gc != nullptr ? gc->data.width : 1;
+	const grid_cell_entry *gce = grid_view_entry(gd, px, py, &gc);
+	if (gc != nullptr)
+		return gc->data.width;
+	if (gce != nullptr && (~gce->flags & GRID_FLAG_EXTENDED) &&
+	    (gce->flags & GRID_FLAG_PADDING))
+		return 0;	// packed padding
+	return 1;
 }

@@ -124,6 +124,46 @@ TEST_F(GridTest, ExtendedCellsAreReusedAndCompacted)
 	EXPECT_TRUE(grid_cells_equal(&back, &rgb));
 }
 
+// Bare padding packs (only the wide character takes a record) and reads
+// back exactly as written; padding that carries a character does not pack,
+// so it cannot be mistaken for bare padding.
+TEST_F(GridTest, PaddingPacksWithoutACharacter)
+{
+	grid_ptr gd(grid_create(80, 2, 10));
+	put_text(gd.get(), 0, "\xe4\xb8\xad!");
+	const grid_line *gl = &gd->linedata[0];
+	EXPECT_EQ(gl->extdsize(), 1u);
+	EXPECT_FALSE(gl->celldata[1].flags & GRID_FLAG_EXTENDED);
+	EXPECT_TRUE(gl->flags & GRID_LINE_EXTENDED);
+
+	grid_cell pad{};
+	pad.flags = GRID_FLAG_PADDING;
+	pad.fg = 3;
+	pad.bg = 200 | COLOUR_FLAG_256;
+	pad.attr = GRID_ATTR_BRIGHT;
+	grid_cell odd = text_cell("x");
+	odd.flags = GRID_FLAG_PADDING;
+	grid_cell nul = text_cell("x");
+	nul.flags = GRID_FLAG_PADDING;
+	nul.data.data[0] = '\0';
+	const grid_cell cells[] = { pad, odd, nul };
+	for (const grid_cell &gc : cells) {
+		grid_ptr line(grid_create(80, 1, 0));
+		grid_set_cell(line.get(), 4, 0, &gc);
+		grid_cell back;
+		memset(&back, 0x55, sizeof back);
+		grid_get_cell(line.get(), 4, 0, &back);
+		EXPECT_EQ(memcmp(&back.data, &gc.data, sizeof gc.data), 0);
+		EXPECT_TRUE(grid_cells_equal(&back, &gc));
+		EXPECT_EQ(line->linedata[0].extdsize(), &gc == cells ? 0u : 1u);
+		EXPECT_TRUE(line->linedata[0].flags & GRID_LINE_EXTENDED);
+	}
+	EXPECT_EQ(grid_view_width(gd.get(), 0, 0), 2u);
+	EXPECT_EQ(grid_view_width(gd.get(), 1, 0), 0u);
+	EXPECT_TRUE(grid_view_is_padding(gd.get(), 1, 0));
+	EXPECT_EQ(grid_view_width(gd.get(), 2, 0), 1u);
+}
+
 TEST_F(GridTest, RedrawingOneLineDoesNotGrowItsRecordsForever)
 {
 	grid_ptr gd(grid_create(80, 1, 0));
