@@ -131,29 +131,31 @@ grid_compact_line(grid_line *gl)
 	gl->extddata.swap(extddata);
 }
 
-// The extended record for an entry: its own when it has one, else a new one
-// appended to the line.
+// Stores a cell with the given flags in an entry's extended record: its own
+// when it has one, else a new one appended to the line. Returns the record.
 static grid_cell *
-grid_extended_cell(grid_line *gl, grid_cell_entry *gce, int flags)
+grid_extended_cell(grid_line *gl, grid_cell_entry *gce, const grid_cell *gc,
+    int flags)
 {
+	grid_cell *gcp;
 	if (gce->flags & GRID_FLAG_EXTENDED) {
 		if (gce->offset >= gl->extddata.size())
 			fatalx("offset too big");
-		gce->flags = flags | GRID_FLAG_EXTENDED;
-		gl->flags |= GRID_LINE_EXTENDED;
-		return &gl->extddata[gce->offset];
+		gcp = &gl->extddata[gce->offset];
+		*gcp = *gc;
+	} else {
+		if (gl->extddata.size() >= 16 &&
+		    gl->extddata.size() >= GRID_EXTENDED_SLACK * gl->celldata.size())
+			grid_compact_line(gl);
+		if (gl->extddata.empty())
+			gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
+		gce->offset = gl->extddata.size();
+		gcp = &gl->extddata.emplace_back(*gc);
 	}
-
-	if (gl->extddata.size() >= 16 &&
-	    gl->extddata.size() >= GRID_EXTENDED_SLACK * gl->celldata.size())
-		grid_compact_line(gl);
-	if (gl->extddata.empty())
-		gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
-	gl->extddata.push_back(grid_default_cell);
-	gce->offset = gl->extddata.size() - 1;
+	gcp->flags = flags;
 	gce->flags = flags | GRID_FLAG_EXTENDED;
 	gl->flags |= GRID_LINE_EXTENDED;
-	return &gl->extddata.back();
+	return gcp;
 }
 
 static void
@@ -166,8 +168,8 @@ grid_clear_cell(grid *gd, u_int px, u_int py, u_int bg)
 	if (bg & COLOUR_FLAG_RGB) {
 		// Always a new record: after a move of cells the old one may
 		// belong to another entry.
-		grid_cell *gc = grid_extended_cell(gl, gce, GRID_FLAG_CLEARED);
-		*gc = grid_cleared_cell;
+		grid_cell *gc = grid_extended_cell(gl, gce, &grid_cleared_cell,
+		    GRID_FLAG_CLEARED);
 		gc->bg = bg;
 		return;
 	}
@@ -341,8 +343,9 @@ grid_set_cell(grid *gd, u_int px, u_int py, const grid_cell *gc)
 	if (!grid_check_y(gd, __func__, py))
 		return;
 
-	grid_expand_line(gd, py, px + 1, 8);
 	grid_line *gl = &gd->linedata[py];
+	if (px >= gl->cellsize())
+		grid_expand_line(gd, py, px + 1, 8);
 	if (px + 1 > gl->cellused)
 		gl->cellused = px + 1;
 
@@ -355,10 +358,7 @@ grid_set_cell(grid *gd, u_int px, u_int py, const grid_cell *gc)
 			gl->flags |= GRID_LINE_EXTENDED;
 		return;
 	}
-	int flags = gc->flags & ~GRID_FLAG_CLEARED;
-	grid_cell *gcp = grid_extended_cell(gl, gce, flags);
-	*gcp = *gc;
-	gcp->flags = flags;
+	grid_extended_cell(gl, gce, gc, gc->flags & ~GRID_FLAG_CLEARED);
 }
 
 void
@@ -368,8 +368,9 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 	if (!grid_check_y(gd, __func__, py) || n == 0)
 		return;
 
-	grid_expand_line(gd, py, px + n, 8);
 	grid_line *gl = &gd->linedata[py];
+	if (px + n > gl->cellsize())
+		grid_expand_line(gd, py, px + n, 8);
 	if (px + n > gl->cellused)
 		gl->cellused = px + n;
 
@@ -401,9 +402,7 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 			gce->data.data = s[i];
 			continue;
 		}
-		grid_cell *gcp = grid_extended_cell(gl, gce, flags);
-		*gcp = *gc;
-		gcp->flags = flags;
+		grid_cell *gcp = grid_extended_cell(gl, gce, gc, flags);
 		utf8_set(&gcp->data, s[i]);
 	}
 }

@@ -399,8 +399,10 @@ screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc)
 	// The parser ends the run before anything that is not printable text,
 	// so a run never mixes styles.
 	if (!screen_write_collectable(s, gc)) {
-		screen_write_collect_end(ctx);
-		screen_write_collect_flush(ctx, false);
+		if (ctx->item->used != 0)
+			screen_write_collect_end(ctx);
+		if (ctx->scrolled != 0 || !ctx->dirty.empty())
+			screen_write_collect_flush(ctx, false);
 		screen_write_cell(ctx, gc);
 		return;
 	}
@@ -502,13 +504,17 @@ screen_write_combine(screen_write_ctx *ctx, const utf8_data *ud, u_int *xx)
 // Writing over part of a wide character replaces the rest of it with
 // default cells. Returns whether anything was replaced.
 static bool
-screen_write_overwrite(screen_write_ctx *ctx, const grid_cell *gc, u_int width)
+screen_write_overwrite(screen_write_ctx *ctx, u_int width)
 {
 	screen *s = ctx->s;
 	grid *gd = s->grid;
 	bool done = false;
 
-	if (gc->flags & GRID_FLAG_PADDING) {
+	// What is under the cursor now: padding, and how wide.
+	bool padding = grid_view_is_padding(gd, s->cx, s->cy);
+	u_int now_width = grid_view_width(gd, s->cx, s->cy);
+
+	if (padding) {
 		// Padding under the cursor: clear it back to its character.
 		u_int xx = s->cx + 1;
 		while (--xx > 0) {
@@ -523,7 +529,7 @@ screen_write_overwrite(screen_write_ctx *ctx, const grid_cell *gc, u_int width)
 	}
 
 	// Padding after the new character that belonged to what it covers.
-	if (width != 1 || gc->data.width != 1 || (gc->flags & GRID_FLAG_PADDING)) {
+	if (width != 1 || now_width != 1 || padding) {
 		u_int xx = s->cx + width - 1;
 		while (++xx < screen_size_x(s)) {
 			if (!grid_view_is_padding(gd, xx, s->cy))
@@ -588,7 +594,10 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 		return;
 	}
 
-	screen_write_collect_flush(ctx, true);
+	// Pending scrolls go to the terminal before the cell (with none, a
+	// flush would do nothing).
+	if (ctx->scrolled != 0)
+		screen_write_collect_flush(ctx, true);
 
 	// Without wrap, a wide character that cannot fit is dropped.
 	if ((~s->mode & MODE_WRAP) && width > 1 &&
@@ -599,7 +608,8 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 		log_debug("%s: wrapped at %u,%u", __func__, s->cx, s->cy);
 		screen_write_linefeed(ctx, true, 8);
 		screen_write_set_cursor(ctx, 0, -1);
-		screen_write_collect_flush(ctx, true);
+		if (ctx->scrolled != 0)
+			screen_write_collect_flush(ctx, true);
 	}
 
 	if (width > sx || s->cx > sx - width || s->cy > sy - 1)
@@ -616,12 +626,8 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 	screen_write_initctx(ctx, &ttyctx);
 
 	const grid_line *gl = &gd->linedata[gd->hsize + s->cy];
-	if (gl->flags & GRID_LINE_EXTENDED) {
-		grid_cell now_gc;
-		grid_view_get_cell(gd, s->cx, s->cy, &now_gc);
-		if (screen_write_overwrite(ctx, &now_gc, width))
-			skip = false;
-	}
+	if ((gl->flags & GRID_LINE_EXTENDED) && screen_write_overwrite(ctx, width))
+		skip = false;
 
 	// Padding for the columns a wide character covers.
 	for (u_int xx = s->cx + 1; xx < s->cx + width; xx++) {
