@@ -383,13 +383,24 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 	    !grid_need_extended_cell(&plain, gc);
 	if (packed)
 		grid_store_cell(&plain, gc, ' ');
-	// Two stores a cell: the four bytes of style, then the character. A
-	// line with extended cells needs each entry checked first.
+	// Two stores a cell: the four bytes of style, then the character,
+	// taken eight at a time from one load. A line with extended cells
+	// needs each entry checked first.
 	uint32_t style;
 	memcpy(&style, &plain, sizeof style);
 	if (packed && (~gl->flags & GRID_LINE_EXTENDED)) {
 		u_char *gce = (u_char *)&gl->celldata[px];
-		for (size_t i = 0; i < n; i++, gce += sizeof plain) {
+		size_t i = 0;
+		for (; i + 8 <= n; i += 8) {
+			uint64_t eight;
+			memcpy(&eight, s + i, sizeof eight);
+#pragma GCC unroll 8
+			for (u_int j = 0; j < 8; j++, gce += sizeof plain) {
+				memcpy(gce, &style, sizeof style);
+				gce[sizeof style] = eight >> (8 * j);
+			}
+		}
+		for (; i < n; i++, gce += sizeof plain) {
 			memcpy(gce, &style, sizeof style);
 			gce[sizeof style] = s[i];
 		}
