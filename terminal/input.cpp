@@ -181,6 +181,57 @@ input_printable_end(const u_char *buf, size_t off, size_t len)
 	return off;
 }
 
+// Takes a whole control sequence of the common shape at the start of buf
+// (ESC [, an optional private marker, parameter digits and separators and
+// a final byte, all in this buffer) straight from the ground state, doing
+// just what the state machine would do for it byte by byte: the run ends,
+// the buffers are cleared, the marker and parameters are collected and the
+// sequence is dispatched before the parser returns to the ground state.
+// Returns the bytes taken, or 0 to leave the sequence to the state machine
+// (another shape, a control character inside, too many parameter bytes or
+// not yet complete).
+static size_t
+input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
+{
+	if (len < 3 || buf[1] != '[')
+		return 0;
+	size_t i = 2;
+	bool marker = buf[i] >= 0x3c && buf[i] <= 0x3f;
+	if (marker)
+		i++;
+	size_t first = i;
+	while (i < len && buf[i] >= 0x30 && buf[i] <= 0x3b)
+		i++;
+	if (i == len || buf[i] < 0x40 || buf[i] > 0x7e)
+		return 0;
+	size_t params = i - first;
+	if (params > sizeof ictx->param_buf - 1)
+		return 0;	// the state machine discards it
+
+	screen_write_ctx *sctx = &ictx->ctx;
+	if (sctx->item->used != 0)
+		screen_write_collect_end(sctx);
+	input_clear(ictx);
+	if (marker) {
+		ictx->interm_buf[0] = buf[2];
+		ictx->interm_buf[1] = '\0';
+		ictx->interm_len = 1;
+	}
+	memcpy(ictx->param_buf, buf + first, params);
+	ictx->param_buf[params] = '\0';
+	ictx->param_len = params;
+
+	ictx->ch = buf[i];
+	if (marker || params != 0)
+		ictx->state = &input_state_csi_parameter;
+	else
+		ictx->state = &input_state_csi_enter;
+	input_csi_dispatch(ictx);
+	ictx->state = &input_state_ground;
+	input_ground(ictx);
+	return i + 1;
+}
+
 void
 input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 {
@@ -209,6 +260,13 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 			input_print_text(ictx, buf + off, end - off);
 			off = end;
 			continue;
+		}
+		if (ictx->state == &input_state_ground && buf[off] == '\033') {
+			size_t used = input_csi_whole(ictx, buf + off, len - off);
+			if (used != 0) {
+				off += used;
+				continue;
+			}
 		}
 
 		ictx->ch = buf[off++];

@@ -142,6 +142,8 @@ struct input_table_entry {
 	int type;
 };
 extern const input_state input_state_ground;
+extern const input_state input_state_csi_enter;
+extern const input_state input_state_csi_parameter;
 extern const input_table_entry input_esc_table[];
 extern const size_t input_esc_table_size;
 extern const input_table_entry input_csi_table[];

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,6 +176,44 @@ TEST_F(InputPropertyTest, SplittingAStreamChangesNothing)
 			    << "split at " << k << " of " << printable(stream);
 			ASSERT_EQ(split.replies, whole.replies);
 		}
+	}
+}
+
+// Whole characters and sequences found complete in one read take shorter
+// paths than the byte-at-a-time state machine: fed one byte per read, every
+// stream must end the same, edges of those paths included (the most
+// parameter bytes kept and one more, private markers, intermediates,
+// controls inside a sequence, characters broken by a sequence).
+TEST_F(InputPropertyTest, ByteAtATimeChangesNothing)
+{
+	std::vector<std::string> streams = {
+		"\033[" + std::string(61, '0') + "31mA\033[" + std::string(62, '0') +
+		"32mB\033[1;3" + std::string(60, ';') + "mC",
+		"x\033[?25l\033[?7;1049h\033[>c\033[?1;2c\033[=5m\033[?>1m"
+		"\033[ q\033[2 q\033[1\r2Hy\033[3\0334m\033[\xe4\xb8\xadz"
+		"\033[3:4:5m\033[;;m\033[99999999999m\033[1;\x7f" "2H",
+		"\xe4\xb8\033[1m\xad\xe4\033[m\xb8\xad\xc3\033\xa9\xf0\x9f\x98"
+		"\xe4\xb8\xad\xc3\x28\xed\xa0\x80\xf4\x90\x80\x80 \xe0\x80\x80",
+	};
+	stream_maker maker(11);
+	for (int i = 0; i < 20; i++)
+		streams.push_back(maker.make(60));
+
+	for (const std::string &stream : streams) {
+		// One pane at a time: each watches the terminal commands.
+		auto whole = std::make_unique<headless_pane>(10, 4);
+		whole->feed(stream);
+		ASSERT_EQ(whole->terminal_differs(), "") << printable(stream);
+		headless_pane bytes(10, 4);
+		for (char c : stream)
+			bytes.feed(std::string(1, c));
+		ASSERT_EQ(bytes.terminal_differs(), "") << printable(stream);
+
+		ASSERT_EQ(bytes.dump(), whole->dump()) << printable(stream);
+		ASSERT_EQ(grid_differs(bytes.s.grid, whole->s.grid), "")
+		    << printable(stream);
+		ASSERT_EQ(bytes.replies, whole->replies) << printable(stream);
+		ASSERT_EQ(bytes.events, whole->events) << printable(stream);
 	}
 }
 
