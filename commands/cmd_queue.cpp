@@ -1,6 +1,5 @@
 #include "commands/cmd_queue.h"
 
-#include "commands/cmd_find_seam.h"
 #include "commands/cfg.h"
 #include "commands/cmd_queue_seam.h"
 #include "server/file.h"
@@ -8,7 +7,7 @@
 #include "server/options.h"
 #include "server/proc.h"
 #include "server/server_client.h"
-#include "server/server_seams.h"
+#include "server/session.h"
 #include "server/xmalloc.h"
 #include "terminal/utf8.h"
 
@@ -19,25 +18,6 @@ static cmdq_list global_queue;
 
 // Each item that fires takes the next number; the first is 1.
 static uint32_t cmdq_next_number;
-
-cmdq_shared::cmdq_shared() : current(cmd_find_seam_new()) {}
-
-cmdq_shared::~cmdq_shared()
-{
-	cmd_find_seam_free(current);
-}
-
-cmdq_item::cmdq_item() :
-	source(cmd_find_seam_new()),
-	target(cmd_find_seam_new())
-{
-}
-
-cmdq_item::~cmdq_item()
-{
-	cmd_find_seam_free(target);
-	cmd_find_seam_free(source);
-}
 
 static cmdq_list *
 cmdq_get(client *c)
@@ -109,19 +89,19 @@ cmdq_get_client(cmdq_item *item)
 cmd_find_state *
 cmdq_get_source(cmdq_item *item)
 {
-	return item->source;
+	return &item->source;
 }
 
 cmd_find_state *
 cmdq_get_target(cmdq_item *item)
 {
-	return item->target;
+	return &item->target;
 }
 
 cmd_find_state *
 cmdq_get_current(cmdq_item *item)
 {
-	return item->shared != nullptr ? item->shared->current : nullptr;
+	return item->shared != nullptr ? &item->shared->current : nullptr;
 }
 
 int
@@ -186,8 +166,7 @@ cmdq_insert_after(cmdq_item *after, cmdq_item *item)
 bool
 cmdq_hook_lists(session *s, const char *name, std::vector<cmd_list *> *lists)
 {
-	options *oo = s == nullptr ? global_s_options :
-	    server_seam_session_options(s);
+	options *oo = s == nullptr ? global_s_options : s->options;
 	options_entry *o = options_get(oo, name);
 	if (o == nullptr)
 		return false;
@@ -291,7 +270,7 @@ cmdq_get_command(cmd_list *cmdlist, cmd_find_state *current,
 		if (shared == nullptr || cmd->group != group) {
 			shared = new cmdq_shared;
 			if (current != nullptr)
-				cmd_find_seam_copy(shared->current, current);
+				cmd_find_copy_state(&shared->current, current);
 			group = cmd->group;
 		}
 
@@ -351,13 +330,13 @@ static cmd_retval
 cmdq_find_flag(cmdq_item *item, cmd_find_state *fs, const cmd_entry_flag *flag)
 {
 	if (flag->flag == 0) {
-		cmd_find_seam_clear(fs, 0);
+		cmd_find_clear_state(fs, 0);
 		return CMD_RETURN_NORMAL;
 	}
 	const char *value = args_get(item->cmd->args.get(), flag->flag);
-	if (cmd_find_seam_target(fs, item, value, flag->type,
+	if (cmd_find_target(fs, item, value, flag->type,
 	    flag->flags) != 0) {
-		cmd_find_seam_clear(fs, 0);
+		cmd_find_clear_state(fs, 0);
 		return CMD_RETURN_ERROR;
 	}
 	return CMD_RETURN_NORMAL;
@@ -368,11 +347,11 @@ cmdq_find_flag(cmdq_item *item, cmd_find_state *fs, const cmd_entry_flag *flag)
 static bool
 cmdq_hook_state(cmdq_item *item, cmd_find_state *fs)
 {
-	if (cmd_find_seam_valid(item->target))
-		cmd_find_seam_copy(fs, item->target);
-	else if (cmd_find_seam_valid(item->shared->current))
-		cmd_find_seam_copy(fs, item->shared->current);
-	else if (cmd_find_seam_from_client(fs, item->client, 0) != 0)
+	if (cmd_find_valid_state(&item->target))
+		cmd_find_copy_state(fs, &item->target);
+	else if (cmd_find_valid_state(&item->shared->current))
+		cmd_find_copy_state(fs, &item->shared->current);
+	else if (cmd_find_from_client(fs, item->client, 0) != 0)
 		return false;
 	return true;
 }
@@ -395,21 +374,20 @@ cmdq_fire_command(cmdq_item *item)
 	// An item with no client borrows the current one for the run, so
 	// that output goes where the user sees it.
 	if (item->client == nullptr)
-		item->client = cmd_find_seam_client(item, nullptr, true);
+		item->client = cmd_find_client(item, nullptr, true);
 
-	cmd_retval retval = cmdq_find_flag(item, item->source, &entry->source);
+	cmd_retval retval = cmdq_find_flag(item, &item->source, &entry->source);
 	if (retval == CMD_RETURN_NORMAL)
-		retval = cmdq_find_flag(item, item->target, &entry->target);
+		retval = cmdq_find_flag(item, &item->target, &entry->target);
 	if (retval == CMD_RETURN_NORMAL) {
 		retval = entry->exec(cmd, item);
 		if (retval != CMD_RETURN_ERROR &&
 		    (entry->flags & CMD_AFTER_HOOK)) {
-			cmd_find_state *fs = cmd_find_seam_new();
-			if (cmdq_hook_state(item, fs)) {
-				cmdq_insert_hook(cmd_find_seam_session(fs),
-				    item, fs, "after-%s", entry->name);
+			cmd_find_state fs;
+			if (cmdq_hook_state(item, &fs)) {
+				cmdq_insert_hook(fs.s, item, &fs, "after-%s",
+				    entry->name);
 			}
-			cmd_find_seam_free(fs);
 		}
 	}
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "commands/cmd.h"
+#include "commands/cmd_find.h"
 
 #include <sys/types.h>
 
@@ -65,11 +66,10 @@ struct cmdq_shared {
 	// item of the group takes them.
 	std::map<std::string, std::string> formats;
 
-	// The target state the group starts from; owned.
-	cmd_find_state *current = nullptr;
+	// The target state the group starts from.
+	cmd_find_state current;
 
-	cmdq_shared();
-	~cmdq_shared();
+	cmdq_shared() = default;
 	cmdq_shared(const cmdq_shared &) = delete;
 	cmdq_shared &operator=(const cmdq_shared &) = delete;
 };
@@ -94,9 +94,9 @@ struct cmdq_item {
 	int flags = 0;
 
 	cmdq_shared *shared = nullptr;
-	// Resolved before the command runs; owned.
-	cmd_find_state *source = nullptr;
-	cmd_find_state *target = nullptr;
+	// Resolved before the command runs.
+	cmd_find_state source;
+	cmd_find_state target;
 
 	cmd_list *cmdlist = nullptr;
 	struct cmd *cmd = nullptr;
@@ -111,8 +111,7 @@ struct cmdq_item {
 
 	std::list<cmdq_item *>::iterator entry;	// in queue->items
 
-	cmdq_item();
-	~cmdq_item();
+	cmdq_item() = default;
 	cmdq_item(const cmdq_item &) = delete;
 	cmdq_item &operator=(const cmdq_item &) = delete;
 };

@@ -1,11 +1,12 @@
 #include "server/notify.h"
 
-#include "commands/cmd_find_seam.h"
 #include "commands/cmd_queue.h"
 #include "server/control_notify_seam.h"
 #include "server/log.h"
 #include "server/server_client.h"
-#include "server/server_seams.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
 
 #include <cstring>
 #include <vector>
@@ -46,17 +47,16 @@ notify_insert_hook(cmdq_item *item, const notify_entry *ne)
 {
 	log_debug("%s: %s", __func__, ne->name.c_str());
 
-	cmd_find_state *fs = cmd_find_seam_new();
-	if (cmd_find_seam_valid(ne->fs))
-		cmd_find_seam_copy(fs, ne->fs);
+	cmd_find_state fs;
+	if (cmd_find_valid_state(&ne->fs))
+		cmd_find_copy_state(&fs, &ne->fs);
 	else
-		cmd_find_seam_from_nothing(fs, 0);
+		cmd_find_from_nothing(&fs, 0);
 
 	std::vector<cmd_list *> lists;
-	if (cmdq_hook_lists(cmd_find_seam_session(fs), ne->name.c_str(),
-	    &lists)) {
+	if (cmdq_hook_lists(fs.s, ne->name.c_str(), &lists)) {
 		for (cmd_list *list : lists) {
-			cmdq_item *chain = cmdq_get_command(list, fs, nullptr,
+			cmdq_item *chain = cmdq_get_command(list, &fs, nullptr,
 			    CMDQ_NOHOOKS);
 			if (chain == nullptr)
 				continue;
@@ -64,23 +64,22 @@ notify_insert_hook(cmdq_item *item, const notify_entry *ne)
 			if (ne->session != nullptr) {
 				session *s = ne->session;
 				cmdq_format(chain, "hook_session", "$%u",
-				    server_seam_session_id(s));
+				    s->id);
 				cmdq_format(chain, "hook_session_name", "%s",
-				    server_seam_session_name(s));
+				    s->name.c_str());
 			}
 			if (ne->window != nullptr) {
 				window *w = ne->window;
 				cmdq_format(chain, "hook_window", "@%u",
-				    server_seam_window_id(w));
+				    w->id);
 				cmdq_format(chain, "hook_window_name", "%s",
-				    server_seam_window_name(w));
+				    w->name.c_str());
 			}
 			if (ne->pane != -1)
 				cmdq_format(chain, "hook_pane", "%%%d", ne->pane);
 			item = cmdq_insert_after(item, chain);
 		}
 	}
-	cmd_find_seam_free(fs);
 }
 
 static cmd_retval
@@ -95,21 +94,18 @@ notify_callback(cmdq_item *item, void *data)
 	if (ne->client != nullptr)
 		server_client_unref(ne->client);
 	if (ne->session != nullptr)
-		server_seam_session_remove_ref(ne->session, __func__);
+		session_remove_ref(ne->session, __func__);
 	if (ne->window != nullptr)
-		server_seam_window_remove_ref(ne->window, __func__);
-	session *target = cmd_find_seam_session(ne->fs);
-	if (target != nullptr)
-		server_seam_session_remove_ref(target, __func__);
+		window_remove_ref(ne->window, __func__);
+	if (ne->fs.s != nullptr)
+		session_remove_ref(ne->fs.s, __func__);
 
-	cmd_find_seam_free(ne->fs);
 	delete ne;
 	return CMD_RETURN_NORMAL;
 }
 
-// Takes over fs.
 static void
-notify_add(const char *name, cmd_find_state *fs, client *c, session *s,
+notify_add(const char *name, const cmd_find_state &fs, client *c, session *s,
     window *w, window_pane *wp)
 {
 	auto *ne = new notify_entry;
@@ -117,18 +113,17 @@ notify_add(const char *name, cmd_find_state *fs, client *c, session *s,
 	ne->client = c;
 	ne->session = s;
 	ne->window = w;
-	ne->pane = wp != nullptr ? server_seam_pane_id(wp) : -1;
+	ne->pane = wp != nullptr ? (int)wp->id : -1;
 	ne->fs = fs;
 
 	if (c != nullptr)
 		c->references++;
 	if (s != nullptr)
-		server_seam_session_add_ref(s, __func__);
+		session_add_ref(s, __func__);
 	if (w != nullptr)
-		server_seam_window_add_ref(w, __func__);
-	session *target = cmd_find_seam_session(fs);
-	if (target != nullptr)
-		server_seam_session_add_ref(target, __func__);
+		window_add_ref(w, __func__);
+	if (fs.s != nullptr)
+		session_add_ref(fs.s, __func__);
 
 	cmdq_append(nullptr, cmdq_get_callback(notify_callback, ne));
 }
@@ -141,66 +136,63 @@ notify_hook(cmdq_item *item, const char *name)
 	notify_entry ne;
 	ne.name = name;
 	ne.client = cmdq_get_client(item);
-	ne.session = cmd_find_seam_session(target);
-	ne.window = cmd_find_seam_window(target);
-	window_pane *wp = cmd_find_seam_pane(target);
-	ne.pane = wp != nullptr ? server_seam_pane_id(wp) : -1;
-	ne.fs = cmd_find_seam_new();
-	cmd_find_seam_copy(ne.fs, target);
+	ne.session = target->s;
+	ne.window = target->w;
+	ne.pane = target->wp != nullptr ? (int)target->wp->id : -1;
+	cmd_find_copy_state(&ne.fs, target);
 
 	notify_insert_hook(item, &ne);
-	cmd_find_seam_free(ne.fs);
 }
 
 void
 notify_client(const char *name, client *c)
 {
-	cmd_find_state *fs = cmd_find_seam_new();
-	cmd_find_seam_from_client(fs, c, 0);
+	cmd_find_state fs;
+	cmd_find_from_client(&fs, c, 0);
 	notify_add(name, fs, c, nullptr, nullptr, nullptr);
 }
 
 void
 notify_session(const char *name, session *s)
 {
-	cmd_find_state *fs = cmd_find_seam_new();
-	if (server_seam_session_alive(s))
-		cmd_find_seam_from_session(fs, s, 0);
+	cmd_find_state fs;
+	if (session_alive(s))
+		cmd_find_from_session(&fs, s, 0);
 	else
-		cmd_find_seam_from_nothing(fs, 0);
+		cmd_find_from_nothing(&fs, 0);
 	notify_add(name, fs, nullptr, s, nullptr, nullptr);
 }
 
 void
 notify_winlink(const char *name, winlink *wl)
 {
-	cmd_find_state *fs = cmd_find_seam_new();
-	cmd_find_seam_from_winlink(fs, wl, 0);
-	notify_add(name, fs, nullptr, server_seam_winlink_session(wl),
-	    server_seam_winlink_window(wl), nullptr);
+	cmd_find_state fs;
+	cmd_find_from_winlink(&fs, wl, 0);
+	notify_add(name, fs, nullptr, wl->session,
+	    wl->window, nullptr);
 }
 
 void
 notify_session_window(const char *name, session *s, window *w)
 {
-	cmd_find_state *fs = cmd_find_seam_new();
-	cmd_find_seam_from_session_window(fs, s, w, 0);
+	cmd_find_state fs;
+	cmd_find_from_session_window(&fs, s, w, 0);
 	notify_add(name, fs, nullptr, s, w, nullptr);
 }
 
 void
 notify_window(const char *name, window *w)
 {
-	cmd_find_state *fs = cmd_find_seam_new();
-	cmd_find_seam_from_window(fs, w, 0);
+	cmd_find_state fs;
+	cmd_find_from_window(&fs, w, 0);
 	notify_add(name, fs, nullptr, nullptr, w, nullptr);
 }
 
 void
 notify_pane(const char *name, window_pane *wp)
 {
-	cmd_find_state *fs = cmd_find_seam_new();
-	cmd_find_seam_from_pane(fs, wp, 0);
+	cmd_find_state fs;
+	cmd_find_from_pane(&fs, wp, 0);
 	notify_add(name, fs, nullptr, nullptr, nullptr, wp);
 }
 

@@ -14,13 +14,14 @@
 // stands in when it is no longer valid.
 #pragma once
 
+#include "commands/cmd_find.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
 #include <string>
 
 struct client;
-struct cmd_find_state;
 struct cmdq_item;
 struct session;
 struct window;
@@ -35,7 +36,7 @@ struct notify_entry {
 	struct window *window = nullptr;
 	int pane = -1;
 
-	cmd_find_state *fs = nullptr;	// owned
+	cmd_find_state fs;
 };
 
 void notify_client(const char *name, client *c);

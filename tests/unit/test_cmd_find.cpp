@@ -234,7 +234,7 @@ TEST_F(TargetResolution, BaseFromTheGroupOrPreferringUnattached)
 	cmd_find_from_session(&current, beta, 0);
 	item->shared = new cmdq_shared;
 	item->shared->references = 1;
-	*item->shared->current = current;
+	item->shared->current = current;
 	EXPECT_EQ(resolve(nullptr, CMD_FIND_WINDOW), "beta:5.0");
 	EXPECT_EQ(resolve(":vim", CMD_FIND_WINDOW), "beta:5.0");
 	delete item->shared;
