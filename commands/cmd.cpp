@@ -1,8 +1,8 @@
 #include "commands/cmd.h"
 
 #include "commands/cmd_queue.h"
-#include "commands/cmd_values_seam.h"
 #include "server/log.h"
+#include "server/options.h"
 #include "server/xmalloc.h"
 
 #include <cstdarg>
@@ -97,10 +97,19 @@ cmd_print(const cmd *self)
 bool
 cmd_lookup_alias(const char *name, std::string *value)
 {
+	// Before start-up has built the server options there is no alias.
+	if (global_options == nullptr)
+		return false;
+	options_entry *o = options_get(global_options, "command-alias");
+	if (o == nullptr)
+		return false;
+
 	size_t len = strlen(name);
-	for (const std::string &alias : cmd_values_seam_aliases()) {
+	for (options_array_item *a = options_array_first(o); a != nullptr;
+	    a = options_array_next(a)) {
+		std::string_view alias = options_array_item_value(a)->string;
 		size_t eq = alias.find('=');
-		if (eq == std::string::npos || eq != len)
+		if (eq == std::string_view::npos || eq != len)
 			continue;
 		if (alias.compare(0, eq, name) == 0) {
 			*value = alias.substr(eq + 1);

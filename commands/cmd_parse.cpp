@@ -4,7 +4,7 @@
 #include "commands/cmd_parse_lex.h"
 #include "commands/cmd_queue.h"
 #include "commands/format.h"
-#include "commands/cmd_values_seam.h"
+#include "server/environ.h"
 #include "server/log.h"
 #include "server/xmalloc.h"
 
@@ -144,8 +144,9 @@ cmd_parse_simple_command(cmd_parse_state *ps, cmd_parse_commands *out)
 {
 	if (ps->token.type == tok::assign) {
 		if (cmd_parse_active(ps) &&
-		    (~ps->lx.input->flags & CMD_PARSE_NOEXEC))
-			cmd_values_seam_putenv(ps->token.text.c_str());
+		    (~ps->lx.input->flags & CMD_PARSE_NOEXEC) &&
+		    global_environ != nullptr)
+			environ_put(global_environ, ps->token.text);
 		cmd_parse_next(ps);
 		if (ps->token.type != tok::word)
 			return true;

@@ -1,6 +1,6 @@
 #include "commands/cmd_parse_lex.h"
 
-#include "commands/cmd_values_seam.h"
+#include "server/environ.h"
 #include "server/xmalloc.h"
 #include "terminal/utf8.h"
 
@@ -16,6 +16,20 @@
 static constexpr size_t CMD_PARSE_NAME_MAX = 1022;
 
 enum class cmd_parse_quote { none, outside, double_, single };
+
+// A variable of the global environment; before start-up has built it (and
+// in tests that build none) nothing is set.
+static bool
+cmd_parse_lex_getenv(std::string_view name, std::string *value)
+{
+	if (global_environ == nullptr)
+		return false;
+	environ_entry *envent = environ_find(global_environ, name);
+	if (envent == nullptr || !envent->value)
+		return false;
+	*value = *envent->value;
+	return true;
+}
 
 static bool
 cmd_parse_lex_is_name_start(int ch)
@@ -234,7 +248,7 @@ cmd_parse_lex_home(cmd_parse_lexer *lx, std::string *word)
 
 	std::string home;
 	if (name.empty()) {
-		if (!cmd_values_seam_getenv("HOME", &home) || home.empty()) {
+		if (!cmd_parse_lex_getenv("HOME", &home) || home.empty()) {
 			struct passwd *pw = getpwuid(getuid());
 			if (pw == nullptr)
 				return false;
@@ -294,7 +308,7 @@ cmd_parse_lex_variable(cmd_parse_lexer *lx, std::string *word)
 	}
 
 	std::string value;
-	if (cmd_values_seam_getenv(name.c_str(), &value))
+	if (cmd_parse_lex_getenv(name, &value))
 		*word += value;
 	return true;
 }

@@ -1,9 +1,9 @@
 #include "server/environ.h"
 
-#include "server/environ_seam.h"
 #include "server/ferl.h"
 #include "server/log.h"
 #include "server/options.h"
+#include "server/session.h"
 #include "server/xmalloc.h"
 
 #include <unistd.h>
@@ -173,6 +173,5 @@ environ_for_session(session *s, bool no_term)
 {
 	if (s == nullptr)
 		return environ_for_child(nullptr, -1, no_term);
-	return environ_for_child(environ_seam_session_environ(s),
-	    environ_seam_session_id(s), no_term);
+	return environ_for_child(s->environ, (int)s->id, no_term);
 }

@@ -1,6 +1,5 @@
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
-#include "commands/cmd_values_seam.h"
 #include "values_globals.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +41,22 @@ parse(const char *text, const char *file = "", int flags = 0)
 }
 
 static std::string
-getenv_seam(const char *name)
+getenv_global(const char *name)
 {
-	std::string value;
-	if (!cmd_values_seam_getenv(name, &value))
+	environ_entry *envent = environ_find(global_environ, name);
+	if (envent == nullptr || !envent->value)
 		return "(unset)";
-	return value;
+	return *envent->value;
+}
+
+// Replaces the command-alias server option with these elements.
+static void
+set_aliases(const std::vector<std::string> &aliases)
+{
+	options_entry *o = options_get(global_options, "command-alias");
+	options_array_clear(o);
+	for (size_t i = 0; i < aliases.size(); i++)
+		options_array_set(o, i, aliases[i].c_str(), false, nullptr);
 }
 
 class CmdParse : public testing::Test {
@@ -57,11 +66,11 @@ protected:
 	{
 		setlocale(LC_CTYPE, "C.UTF-8");
 		values_globals_create();
-		cmd_values_seam_putenv("HOME=/home/t");
-		cmd_values_seam_putenv("X=1");
+		environ_put(global_environ, "HOME=/home/t");
+		environ_put(global_environ, "X=1");
 	}
 	static void TearDownTestSuite() { values_globals_free(); }
-	void TearDown() override { cmd_values_seam_set_aliases({}); }
+	void TearDown() override { set_aliases({}); }
 };
 
 struct cmd_parse_case {
@@ -273,13 +282,13 @@ TEST_F(CmdParse, Assignments)
 	};
 	for (const auto &tc : cases) {
 		EXPECT_EQ(parse(tc.in, "", tc.flags), tc.out) << tc.in;
-		EXPECT_EQ(getenv_seam(tc.name), tc.value) << tc.in;
+		EXPECT_EQ(getenv_global(tc.name), tc.value) << tc.in;
 	}
 }
 
 TEST_F(CmdParse, Aliases)
 {
-	cmd_values_seam_set_aliases({
+	set_aliases({
 		"two=kill-server ; display-message",
 		"none=",
 		"loop=loop",
