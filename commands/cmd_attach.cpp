@@ -8,10 +8,10 @@
 #include "server/notify.h"
 #include "server/object_server_seam.h"
 #include "server/proc.h"
+#include "server/resize.h"
 #include "server/server.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
-#include "server/server_seams.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
@@ -141,7 +141,7 @@ cmd_attach_session(cmdq_item *item, const char *target, bool detach_others,
 		c->flags |= CLIENT_ATTACHED;
 	}
 
-	server_seam_recalculate_sizes();
+	recalculate_sizes();
 	object_seam_alerts_check_session(s);
 	server_update_socket();
 	return CMD_RETURN_NORMAL;

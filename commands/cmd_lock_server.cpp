@@ -2,8 +2,8 @@
 #include "commands/cmd_table.h"
 
 #include "commands/cmd_queue.h"
+#include "server/resize.h"
 #include "server/server_client.h"
-#include "server/server_seams.h"
 
 static cmd_retval cmd_lock_server_exec(cmd *, cmdq_item *);
 
@@ -57,6 +57,6 @@ cmd_lock_server_exec(cmd *self, cmdq_item *item)
 			return CMD_RETURN_ERROR;
 		server_lock_client(tc);
 	}
-	server_seam_recalculate_sizes();
+	recalculate_sizes();
 	return CMD_RETURN_NORMAL;
 }

@@ -11,9 +11,9 @@
 #include "server/notify.h"
 #include "server/options.h"
 #include "server/proc.h"
+#include "server/resize.h"
 #include "server/server.h"
 #include "server/server_client.h"
-#include "server/server_seams.h"
 #include "server/session.h"
 #include "server/spawn.h"
 #include "server/window.h"
@@ -293,7 +293,7 @@ cmd_new_session_exec(cmd *self, cmdq_item *item)
 		cmd_attach_show_session(c, s, cmd_attach_repeating(item));
 	}
 
-	server_seam_recalculate_sizes();
+	recalculate_sizes();
 	server_update_socket();
 	if (cfg_finished)
 		cfg_show_causes(s);

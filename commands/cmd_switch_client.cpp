@@ -6,9 +6,9 @@
 #include "commands/cmd_queue.h"
 #include "server/environ.h"
 #include "server/object_server_seam.h"
+#include "server/resize.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
-#include "server/server_seams.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
@@ -128,7 +128,7 @@ cmd_switch_client_exec(cmd *self, cmdq_item *item)
 	cmd_attach_show_session(tc, s, cmd_attach_repeating(item));
 	server_check_unattached();
 	cmd_attach_seen_current(tc, s);
-	server_seam_recalculate_sizes();
+	recalculate_sizes();
 	object_seam_alerts_check_session(s);
 	return CMD_RETURN_NORMAL;
 }

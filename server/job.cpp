@@ -1,12 +1,12 @@
 #include "server/job.h"
 
+#include "commands/cfg.h"
 #include "commands/cmd_queue.h"
 #include "server/environ.h"
 #include "server/ferl.h"
 #include "server/log.h"
 #include "server/proc.h"
 #include "server/server.h"
-#include "server/server_seams.h"
 
 #include <bsd/unistd.h>
 #include <fcntl.h>
@@ -77,7 +77,7 @@ job_run(const char *cmd, session *s, const char *cwd, job_update_cb updatecb,
 	    cwd == nullptr ? "" : cwd);
 
 	// While the configuration loads, TERM is not yet what it will be.
-	environment *env = environ_for_session(s, !server_seam_cfg_finished());
+	environment *env = environ_for_session(s, !cfg_finished);
 
 	sigset_t set, oldset;
 	sigfillset(&set);

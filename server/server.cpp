@@ -9,7 +9,11 @@
 #include "server/options.h"
 #include "server/proc.h"
 #include "server/server_client.h"
+#include "server/server_fn.h"
 #include "server/server_seams.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
 #include "server/xmalloc.h"
 
 #include <sys/socket.h>
@@ -24,6 +28,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 proc *server_proc;
 int server_fd = -1;
@@ -79,12 +84,23 @@ fail:
 	return -1;
 }
 
+// Whether any session has attached clients.
+static bool
+server_any_session_attached()
+{
+	for (const auto &[name, s] : sessions) {
+		if (s->attached != 0)
+			return true;
+	}
+	return false;
+}
+
 void
 server_update_socket()
 {
 	static int last = -1;
 
-	int attached = server_seam_any_session_attached() ? 1 : 0;
+	int attached = server_any_session_attached() ? 1 : 0;
 	if (attached == last)
 		return;
 	last = attached;
@@ -198,7 +214,44 @@ server_send_exit()
 		}
 		c->session = nullptr;
 	}
-	server_seam_destroy_sessions();
+	for (session *s : session_list())
+		session_destroy(s, 1, __func__);
+}
+
+// A child stopped by something other than SIGTTIN or SIGTTOU: the process
+// group of every pane it runs continues.
+static void
+server_child_stopped(pid_t pid)
+{
+	for (const auto &[id, wp] : all_window_panes) {
+		if (wp->pid != pid)
+			continue;
+		if (killpg(pid, SIGCONT) != 0)
+			kill(pid, SIGCONT);
+	}
+}
+
+// A child exited or was killed: every pane it ran is marked exited with its
+// status, and destroyed when ready.
+static void
+server_child_exited(pid_t pid, int status)
+{
+	// Destroying a pane can take others with its window: walk a copy.
+	std::vector<u_int> ids;
+	for (const auto &[id, wp] : all_window_panes) {
+		if (wp->pid == pid)
+			ids.push_back(id);
+	}
+	for (u_int id : ids) {
+		window_pane *wp = window_pane_find_by_id(id);
+		if (wp == nullptr)
+			continue;
+		wp->status = status;
+		wp->flags |= (PANE_STATUSREADY | PANE_EXITED);
+		log_debug("%%%u exited", wp->id);
+		if (window_pane_destroy_ready(wp))
+			server_destroy_pane(wp, 1);
+	}
 }
 
 static void
@@ -217,11 +270,11 @@ server_child_signal()
 		if (WIFSTOPPED(status)) {
 			int sig = WSTOPSIG(status);
 			if (sig != SIGTTIN && sig != SIGTTOU)
-				server_seam_child_stopped(pid);
+				server_child_stopped(pid);
 			continue;
 		}
 		if (WIFEXITED(status) || WIFSIGNALED(status)) {
-			server_seam_child_exited(pid, status);
+			server_child_exited(pid, status);
 			job_died(pid, status);
 		}
 	}
@@ -286,7 +339,7 @@ server_loop()
 	if (!options_get_number(global_options, "exit-empty") && !server_exit)
 		return 0;
 	if (!options_get_number(global_options, "exit-unattached") &&
-	    server_seam_sessions_exist())
+	    !sessions.empty())
 		return 0;
 	for (client *c : clients) {
 		if (c->session != nullptr)

@@ -1,7 +1,9 @@
 #include "server/server_client.h"
 
+#include "commands/cfg.h"
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
+#include "commands/format.h"
 #include "server/environ.h"
 #include "server/ferl.h"
 #include "server/file.h"
@@ -10,8 +12,13 @@
 #include "server/notify.h"
 #include "server/options.h"
 #include "server/proc.h"
+#include "server/resize.h"
 #include "server/server.h"
+#include "server/server_fn.h"
 #include "server/server_seams.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
 #include "server/xmalloc.h"
 
 #include <unistd.h>
@@ -116,7 +123,7 @@ server_client_lost(client *c)
 	c->message_timer.reset();
 	c->message_log.clear();
 
-	server_seam_format_lost_client(c);
+	format_lost_client(c);
 	environ_free(c->environ);
 	c->environ = nullptr;
 
@@ -130,8 +137,8 @@ server_client_lost(client *c)
 	server_client_unref(c);
 
 	server_add_accept(0);
-	server_seam_recalculate_sizes();
-	server_seam_check_unattached();
+	recalculate_sizes();
+	server_check_unattached();
 	server_update_socket();
 }
 
@@ -200,9 +207,9 @@ server_client_identify_done(client *c)
 		}
 	}
 
-	if (!server_seam_cfg_finished() && (~c->flags & CLIENT_EXIT) &&
+	if (!cfg_finished && (~c->flags & CLIENT_EXIT) &&
 	    clients.size() == 1 && clients.front() == c)
-		server_seam_start_cfg(c);
+		start_cfg();
 }
 
 static void
@@ -370,9 +377,9 @@ server_client_dispatch_wakeup(client *c)
 		fatal("gettimeofday failed");
 	server_seam_tty_start(c);
 	c->flags |= CLIENT_REDRAW_ALL;
-	server_seam_recalculate_sizes();
+	recalculate_sizes();
 	if (c->session != nullptr)
-		server_seam_session_update_activity(c->session,
+		session_update_activity(c->session,
 		    &c->activity_time);
 }
 
@@ -421,7 +428,7 @@ server_client_dispatch(imsg *msg, void *arg)
 		server_client_update_latest(c);
 		server_seam_clear_overlay(c);
 		server_seam_tty_resize(c);
-		server_seam_recalculate_sizes();
+		recalculate_sizes();
 		c->flags |= CLIENT_REDRAW_ALL;
 		if (c->session != nullptr)
 			notify_client("client-resized", c);
@@ -515,7 +522,7 @@ server_client_detach(client *c, uint32_t msgtype)
 	c->flags |= CLIENT_DETACHING;
 	notify_client("client-detached", c);
 
-	const char *name = server_seam_session_name(c->session);
+	const char *name = c->session->name.c_str();
 	proc_send(c->peer, msgtype, -1, name, strlen(name) + 1);
 }
 
@@ -535,7 +542,7 @@ server_client_session_options(client *c)
 {
 	if (c->session == nullptr)
 		return global_s_options;
-	return server_seam_session_options(c->session);
+	return c->session->options;
 }
 
 void
@@ -613,8 +620,7 @@ server_client_session_cwd(session *s)
 {
 	if (s == nullptr)
 		return nullptr;
-	const char *cwd = server_seam_session_cwd(s);
-	return *cwd != '\0' ? cwd : nullptr;
+	return s->cwd.empty() ? nullptr : s->cwd.c_str();
 }
 
 const char *
@@ -622,9 +628,8 @@ server_client_get_cwd(client *c, session *s)
 {
 	// While the configuration loads, everything starts where the client
 	// that loads it is.
-	client *cfg = server_seam_cfg_client();
-	if (!server_seam_cfg_finished() && cfg != nullptr)
-		return cfg->cwd.c_str();
+	if (!cfg_finished && cfg_client != nullptr)
+		return cfg_client->cwd.c_str();
 
 	const char *cwd;
 	if (c != nullptr && c->session != nullptr) {
@@ -655,7 +660,11 @@ server_client_check_nested(client *c)
 	environ_entry *envent = environ_find(c->environ, "FERL");
 	if (envent == nullptr || !envent->value || envent->value->empty())
 		return false;
-	return server_seam_pane_has_tty(c->ttyname.c_str());
+	for (const auto &[id, wp] : all_window_panes) {
+		if (wp->fd != -1 && c->ttyname == wp->tty)
+			return true;
+	}
+	return false;
 }
 
 void
@@ -681,8 +690,8 @@ server_client_get_key_table(client *c)
 {
 	if (c->session == nullptr)
 		return "root";
-	const char *name = options_get_string(
-	    server_seam_session_options(c->session), "key-table");
+	const char *name = options_get_string(c->session->options,
+	    "key-table");
 	return *name != '\0' ? name : "root";
 }
 
@@ -698,6 +707,12 @@ server_client_set_key_table(client *c, const char *name)
 void
 server_client_update_latest(client *c)
 {
-	if (c->session != nullptr)
-		server_seam_update_latest(c);
+	if (c->session == nullptr || c->session->curw == nullptr)
+		return;
+	window *w = c->session->curw->window;
+	if (w->latest == c)
+		return;
+	w->latest = c;
+	if (options_get_number(w->options, "window-size") == WINDOW_SIZE_LATEST)
+		recalculate_sizes();
 }

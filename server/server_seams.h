@@ -1,68 +1,17 @@
-// Where the server process, its client records, jobs and notifications meet
-// pieces that land later: sessions, windows and panes; client terminals;
-// status lines and the prompt; key tables; window sizing; configuration
-// loading; control mode; format jobs; wait channels; the per-loop redraw.
+// Where the server process and its client records meet pieces that land
+// later: client terminals; status lines, the prompt and overlays; the
+// per-loop redraw; key tables; control mode; wait channels.
 //
 // Each function is one narrow call. Until its piece lands it does the least
-// that keeps the server correct (there are no sessions, no terminals, no
+// that keeps the server correct (there are no terminals to draw on and no
 // key tables); when the piece lands, the body becomes the real call and the
 // callers stay as they are.
 #pragma once
-
-#include <sys/time.h>
-#include <sys/types.h>
 
 #include <string>
 
 struct client;
 struct key_table;
-struct options;
-struct session;
-struct window;
-struct window_pane;
-struct winlink;
-
-// ---- Sessions, windows and panes ----
-
-// Whether any session exists; whether any has attached clients.
-bool server_seam_sessions_exist();
-bool server_seam_any_session_attached();
-// Destroys every session in name order, as at server exit.
-void server_seam_destroy_sessions();
-// Destroys sessions left unattached that have destroy-unattached on.
-void server_seam_check_unattached();
-// A child process stopped by something other than SIGTTIN or SIGTTOU:
-// continues the process group of every pane it runs.
-void server_seam_child_stopped(pid_t pid);
-// A child process exited or was killed: every pane it ran is marked exited
-// with its status, and destroyed when ready.
-void server_seam_child_exited(pid_t pid, int status);
-// Whether some pane's terminal is named ttyname.
-bool server_seam_pane_has_tty(const char *ttyname);
-// A session's name, working directory (empty for none), options, and
-// activity.
-const char *server_seam_session_name(session *s);
-const char *server_seam_session_cwd(session *s);
-options *server_seam_session_options(session *s);
-void server_seam_session_update_activity(session *s, const timeval *tv);
-// What notifications hold and tell hooks: references on sessions and
-// windows (from names the holder for the log), whether a session is still
-// alive, ids and names, and what a winlink links.
-void server_seam_session_add_ref(session *s, const char *from);
-void server_seam_session_remove_ref(session *s, const char *from);
-bool server_seam_session_alive(session *s);
-u_int server_seam_session_id(session *s);
-void server_seam_window_add_ref(window *w, const char *from);
-void server_seam_window_remove_ref(window *w, const char *from);
-u_int server_seam_window_id(window *w);
-const char *server_seam_window_name(window *w);
-session *server_seam_winlink_session(winlink *wl);
-window *server_seam_winlink_window(winlink *wl);
-int server_seam_pane_id(window_pane *wp);
-// The client became the latest of its current window; the window's size is
-// recalculated when its window-size is "latest".
-void server_seam_update_latest(client *c);
-void server_seam_recalculate_sizes();
 
 // ---- Client terminals, status line, prompt and overlay ----
 
@@ -98,14 +47,8 @@ void server_seam_key_bindings_init();
 key_table *server_seam_key_table_get(const char *name);
 void server_seam_key_table_unref(key_table *table);
 
-// ---- Configuration, control mode, format jobs, wait channels ----
+// ---- Control mode and wait channels ----
 
-// Whether configuration loading has finished; the client it loads for.
-bool server_seam_cfg_finished();
-client *server_seam_cfg_client();
-// Starts loading the configuration for the first client.
-void server_seam_start_cfg(client *c);
 void server_seam_control_start(client *c);
-void server_seam_format_lost_client(client *c);
 // Releases and frees every wait channel.
 void server_seam_wait_for_flush();
