@@ -1,12 +1,14 @@
 #include "server/client.h"
 
+#include "commands/cmd.h"
+#include "commands/cmd_parse.h"
 #include "server/ferl.h"
 #include "server/file.h"
 #include "server/log.h"
 #include "server/msg.h"
 #include "server/proc.h"
+#include "server/server.h"
 #include "server/server_client.h"
-#include "server/startup_seams.h"
 #include "server/unique_fd.h"
 #include "server/xmalloc.h"
 
@@ -25,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 proc *client_proc;
 peer *client_peer;
@@ -167,15 +171,8 @@ client_connect(event_base *base, const std::string &path, bool start_server)
 			}
 		}
 
-		std::string cause;
-		int server = startup_server_start(client_proc, base,
-		    lockfd.get(), lockfd.valid() ? lockfile.c_str() : nullptr,
-		    &cause);
-		if (server == -1) {
-			fprintf(stderr, "%s\n", cause.c_str());
-			return -1;
-		}
-		return server;
+		return server_start(client_proc, base, lockfd.get(),
+		    lockfd.valid() ? lockfile.c_str() : nullptr);
 	}
 
 	if (error == ECONNREFUSED)
@@ -224,9 +221,9 @@ client_send_command(int argc, char **argv)
 	for (int i = 0; i < argc; i++)
 		size += strlen(argv[i]) + 1;
 
-	std::string packed;
+	std::string packed(size, '\0');
 	if (size > MSG_COMMAND_ARGS_MAX ||
-	    !startup_pack_command(argc, argv, &packed, MSG_COMMAND_ARGS_MAX)) {
+	    cmd_pack_argv(argc, argv, packed.data(), size) != 0) {
 		fprintf(stderr, "command too long\n");
 		return -1;
 	}
@@ -265,6 +262,21 @@ client_control_raw()
 	return 0;
 }
 
+// Whether the command line names a command that may start the server. A
+// command line that does not parse starts nothing (the server will report
+// the error).
+static bool
+client_command_may_start_server(int argc, char **argv)
+{
+	std::vector<std::string> args(argv, argv + argc);
+	cmd_parse_result pr = cmd_parse_from_arguments(args, nullptr);
+	if (pr.status != CMD_PARSE_SUCCESS)
+		return false;
+	bool start = cmd_list_any_have(pr.cmdlist, CMD_START_SERVER);
+	cmd_list_free(pr.cmdlist);
+	return start;
+}
+
 int
 client_main(event_base *base, int argc, char **argv, uint32_t flags)
 {
@@ -281,7 +293,7 @@ client_main(event_base *base, int argc, char **argv, uint32_t flags)
 		start_server = true;
 	} else {
 		msgtype = MSG_COMMAND;
-		start_server = startup_command_may_start_server(argc, argv);
+		start_server = client_command_may_start_server(argc, argv);
 	}
 
 	client_proc = proc_start("client");
@@ -309,7 +321,7 @@ client_main(event_base *base, int argc, char **argv, uint32_t flags)
 
 	if (ptm_fd != -1)
 		close(ptm_fd);
-	startup_free_globals();
+	ferl_free_globals();
 
 	if ((client_flags & CLIENT_CONTROL_CONTROL) && client_control_raw() != 0)
 		return 1;

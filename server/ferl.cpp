@@ -4,7 +4,10 @@
 #include "server/log.h"
 #include "server/proc.h"
 #include "server/server_client.h"
-#include "server/startup_seams.h"
+#include "commands/cfg.h"
+#include "server/environ.h"
+#include "server/options.h"
+#include "server/options_table.h"
 #include "server/xmalloc.h"
 
 #include <bsd/string.h>
@@ -217,6 +220,35 @@ ferl_default_shell()
 	return "/bin/sh";
 }
 
+void
+ferl_build_globals(const char *cwd, const char *shell, int keys)
+{
+	global_environ = environ_create();
+	for (char **var = environ; *var != nullptr; var++)
+		environ_put(global_environ, *var);
+	if (cwd != nullptr)
+		environ_set(global_environ, "PWD", "%s", cwd);
+
+	options_table_create_globals();
+	options_set_string(global_s_options, "default-shell", false, "%s",
+	    shell);
+	if (keys != -1) {
+		options_set_number(global_s_options, "status-keys", keys);
+		options_set_number(global_w_options, "mode-keys", keys);
+	}
+}
+
+void
+ferl_free_globals()
+{
+	options_free(global_options);
+	options_free(global_s_options);
+	options_free(global_w_options);
+	global_options = global_s_options = global_w_options = nullptr;
+	environ_free(global_environ);
+	global_environ = nullptr;
+}
+
 int
 ferl_main(int argc, char **argv)
 {
@@ -253,7 +285,7 @@ ferl_main(int argc, char **argv)
 				flags |= CLIENT_CONTROL;
 			break;
 		case 'f':
-			startup_set_cfg_file(optarg);
+			set_cfg_file(optarg);
 			break;
 		case 'V':
 			printf("%s %s\n", ferl_progname(), getversion());
@@ -302,11 +334,7 @@ ferl_main(int argc, char **argv)
 			flags |= CLIENT_UTF8;
 	}
 
-	startup_build_globals(find_cwd());
-	startup_set_default_shell(ferl_default_shell());
-	int keys = ferl_editor_keys();
-	if (keys != -1)
-		startup_set_mode_keys(keys);
+	ferl_build_globals(find_cwd(), ferl_default_shell(), ferl_editor_keys());
 
 	const char *ferl_env = getenv("FERL");
 	if (path != nullptr)

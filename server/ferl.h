@@ -40,3 +40,11 @@ int ferl_editor_keys();
 // SHELL when it is a usable shell, else the user's login shell when that
 // is, else "/bin/sh".
 const char *ferl_default_shell();
+
+// The process-wide values: the global environment from the process
+// environment (PWD set to cwd when not null) and the three global option
+// sets from the table, with default-shell set to shell and status-keys and
+// mode-keys to keys (1 vi, 0 emacs; -1 keeps the table's default).
+void ferl_build_globals(const char *cwd, const char *shell, int keys);
+// Frees them again: the client process keeps none of what a server needs.
+void ferl_free_globals();

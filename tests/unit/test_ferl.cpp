@@ -1,5 +1,8 @@
 #include "server/ferl.h"
 
+#include "server/environ.h"
+#include "server/options.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -166,6 +169,26 @@ TEST(FerlStartup, DefaultShell)
 		EXPECT_TRUE(checkshell(got.c_str()) || got == "/bin/sh") << got;
 	}
 	unsetenv("SHELL");
+}
+
+TEST(FerlStartup, BuildsAndFreesTheGlobals)
+{
+	setenv("FERL_TEST_VARIABLE", "a=b", 1);
+	ferl_build_globals("/some/where", "/bin/zsh", 1);
+	environ_entry *e = environ_find(global_environ, "FERL_TEST_VARIABLE");
+	ASSERT_NE(e, nullptr);
+	EXPECT_EQ(*e->value, "a=b");
+	EXPECT_EQ(*environ_find(global_environ, "PWD")->value, "/some/where");
+
+	EXPECT_STREQ(options_get_string(global_s_options, "default-shell"),
+	    "/bin/zsh");
+	EXPECT_EQ(options_get_number(global_s_options, "status-keys"), 1);
+	EXPECT_EQ(options_get_number(global_w_options, "mode-keys"), 1);
+
+	ferl_free_globals();
+	EXPECT_EQ(global_environ, nullptr);
+	EXPECT_EQ(global_options, nullptr);
+	unsetenv("FERL_TEST_VARIABLE");
 }
 
 } // namespace

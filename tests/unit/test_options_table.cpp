@@ -1,7 +1,6 @@
 #include "server/options_table.h"
 
 #include "server/options.h"
-#include "server/startup_seams.h"
 #include "terminal/colour.h"
 #include "values_globals.h"
 
@@ -216,28 +215,6 @@ TEST_F(OptionsTableTest, GlobalSetsStartWithTheDefaults)
 			EXPECT_EQ(options_array_first(o), nullptr) << row->name;
 		}
 	}
-}
-
-TEST(OptionsTableStartUp, BuildsAndFreesTheGlobals)
-{
-	setenv("FERL_TEST_VARIABLE", "a=b", 1);
-	startup_build_globals("/some/where");
-	environ_entry *e = environ_find(global_environ, "FERL_TEST_VARIABLE");
-	ASSERT_NE(e, nullptr);
-	EXPECT_EQ(*e->value, "a=b");
-	EXPECT_EQ(*environ_find(global_environ, "PWD")->value, "/some/where");
-
-	startup_set_default_shell("/bin/zsh");
-	startup_set_mode_keys(1);
-	EXPECT_STREQ(options_get_string(global_s_options, "default-shell"),
-	    "/bin/zsh");
-	EXPECT_EQ(options_get_number(global_s_options, "status-keys"), 1);
-	EXPECT_EQ(options_get_number(global_w_options, "mode-keys"), 1);
-
-	startup_free_globals();
-	EXPECT_EQ(global_environ, nullptr);
-	EXPECT_EQ(global_options, nullptr);
-	unsetenv("FERL_TEST_VARIABLE");
 }
 
 } // namespace

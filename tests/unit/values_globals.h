@@ -4,6 +4,7 @@
 #pragma once
 
 #include "server/environ.h"
+#include "server/ferl.h"
 #include "server/options.h"
 #include "server/options_table.h"
 
@@ -19,12 +20,7 @@ values_globals_create()
 inline void
 values_globals_free()
 {
-	environ_free(global_environ);
-	options_free(global_options);
-	options_free(global_s_options);
-	options_free(global_w_options);
-	global_environ = nullptr;
-	global_options = global_s_options = global_w_options = nullptr;
+	ferl_free_globals();
 }
 
 // A test with the global values built before it and freed after it.
