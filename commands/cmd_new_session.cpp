@@ -3,7 +3,6 @@
 
 #include "commands/cfg.h"
 #include "commands/cmd_attach.h"
-#include "commands/cmd_attach_seam.h"
 #include "commands/cmd_queue.h"
 #include "commands/format.h"
 #include "server/environ.h"
@@ -12,6 +11,7 @@
 #include "server/options.h"
 #include "server/proc.h"
 #include "server/resize.h"
+#include "server/resize_seam.h"
 #include "server/server.h"
 #include "server/server_client.h"
 #include "server/session.h"
@@ -188,9 +188,9 @@ cmd_new_session_exec(cmd *self, cmdq_item *item)
 
 	// Sizes are checked before the terminal is opened, so that a bad one
 	// leaves the client as it was.
-	u_int own_sx = 80, own_sy = 24;
+	u_int own_sx = 80, own_sy = 24, xpixel, ypixel;
 	if (c != nullptr)
-		cmd_attach_seam_tty_size(c, &own_sx, &own_sy);
+		resize_seam_tty_size(c, &own_sx, &own_sy, &xpixel, &ypixel);
 	u_int dsx = 80, dsy = 24;
 	if (!cmd_new_session_size(item, a, 'x', own_sx, &dsx) ||
 	    !cmd_new_session_size(item, a, 'y', own_sy, &dsy))

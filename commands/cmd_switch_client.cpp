@@ -2,13 +2,13 @@
 #include "commands/cmd_table.h"
 
 #include "commands/cmd_attach.h"
-#include "commands/cmd_attach_seam.h"
 #include "commands/cmd_queue.h"
 #include "server/environ.h"
 #include "server/object_server_seam.h"
 #include "server/resize.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
+#include "server/server_seams.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
@@ -92,7 +92,7 @@ cmd_switch_client_exec(cmd *self, cmdq_item *item)
 
 	const char *tablename = args_get(a, 'T');
 	if (tablename != nullptr) {
-		if (!cmd_attach_seam_key_table_exists(tablename)) {
+		if (!server_seam_key_table_exists(tablename)) {
 			cmdq_error(item, "table %s doesn't exist", tablename);
 			return CMD_RETURN_ERROR;
 		}

@@ -3,8 +3,11 @@
 #include "server/names.h"
 #include "server/server_client.h"
 #include "server/window.h"
+#include "server/window_pane.h"
 
 #include <unistd.h>
+
+#include <cstring>
 
 // ---- Client terminals: the descriptor is kept on the client ----
 
@@ -94,8 +97,17 @@ server_seam_loop_client(client *)
 void
 server_seam_loop_windows()
 {
-	for (const auto &[id, w] : windows)
+	for (const auto &[id, w] : windows) {
+		// Until the client loop settles size changes with its timer, a
+		// pane's program learns a new size on the next pass.
+		for (window_pane *wp : w->panes) {
+			if (wp->fd == -1 || (~wp->flags & PANE_RESIZE))
+				continue;
+			window_pane_send_resize(wp, 0);
+			wp->flags &= ~(PANE_RESIZE | PANE_RESIZED);
+		}
 		check_window_name(w);
+	}
 }
 
 // ---- Key tables: none yet ----
@@ -114,6 +126,17 @@ server_seam_key_table_get(const char *)
 void
 server_seam_key_table_unref(key_table *)
 {
+}
+
+bool
+server_seam_key_table_exists(const char *name)
+{
+	for (const char *table : { "root", "prefix", "copy-mode",
+	    "copy-mode-vi" }) {
+		if (strcmp(name, table) == 0)
+			return true;
+	}
+	return false;
 }
 
 // ---- Control mode and wait channels: none yet ----

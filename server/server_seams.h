@@ -35,7 +35,9 @@ void server_seam_status_clear(client *c);
 void server_seam_clear_overlay(client *c);
 void server_seam_prompt_save_history();
 // The per-loop redraw and terminal state of one client with a session, and
-// the pass over windows and panes (focus, pane resizes, names).
+// the pass over windows and panes (focus, pane resizes, names). Until the
+// client loop lands, the pass sends each changed pane size at once and
+// checks automatic names.
 void server_seam_loop_client(client *c);
 void server_seam_loop_windows();
 
@@ -46,6 +48,9 @@ void server_seam_key_bindings_init();
 // caller; null until key tables exist.
 key_table *server_seam_key_table_get(const char *name);
 void server_seam_key_table_unref(key_table *table);
+// Whether the key table of that name exists: until key tables land, the
+// default tables are the only ones.
+bool server_seam_key_table_exists(const char *name);
 
 // ---- Control mode and wait channels ----
 

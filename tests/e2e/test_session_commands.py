@@ -225,3 +225,33 @@ def test_attach_and_switch_clients(ferl):
         assert screen.wait_exit() == 0
     wait_until(lambda: clients(ferl) == ["a 0"])
     third.close()
+
+
+def window_size(ferl, target):
+    return ok(ferl.run("list-windows", "-t", target, "-F",
+                       "#{window_width}x#{window_height}"))
+
+
+def test_attached_window_follows_the_client_terminal(ferl):
+    # The status line takes one row of the client's terminal.
+    screen = ferl.spawn("new-session", "-s", "t", cols=100, rows=30)
+    wait_until(lambda: ferl.run("has-session", "-t", "t").status == 0)
+    wait_until(lambda: window_size(ferl, "t") == "100x29\n")
+    screen.resize(90, 20)
+    wait_until(lambda: window_size(ferl, "t") == "90x19\n")
+    screen.close()
+
+
+def test_pane_program_learns_its_new_size(ferl):
+    size_file = ferl.tmpdir / "size"
+    loop = (f"while :; do stty size > {size_file}.new; "
+            f"mv {size_file}.new {size_file}; sleep 0.05; done")
+    ok(ferl.run("new-session", "-d", "-s", "t", "-x", "80", "-y", "24",
+                loop))
+    wait_until(lambda: size_file.exists() and
+               size_file.read_text() == "24 80\n")
+    ok(ferl.run("split-window", "-h", "-d", "-t", "t:0.0"))
+    want = ok(ferl.run("list-panes", "-t", "t:0", "-F",
+                       "#{pane_height} #{pane_width}")).split("\n")[0]
+    assert want != "24 80"
+    wait_until(lambda: size_file.read_text() == want + "\n")

@@ -5,7 +5,13 @@
 #include "server/resize.h"
 #include "server/resize_seam.h"
 #include "server/server_client.h"
+#include "server/xmalloc.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <list>
 
 class WindowSizing : public LayoutWorld {
@@ -284,4 +290,38 @@ TEST_F(WindowSizing, WindowKeepsALayoutThatCannotShrink)
 	// And the limits of any window.
 	resize_window(w, 0, 20000, -1, -1);
 	EXPECT_EQ(size(w), "9x10000");
+}
+
+// Until client terminals keep their size, it is read from the client's
+// terminal; an unreadable size or a zero dimension gives 80 x 24.
+TEST(ClientTerminalSize, ReadFromTheTerminal)
+{
+	struct terminal_size_case {
+		unsigned short col, row, xpixel, ypixel;
+		const char *want;
+	};
+	const terminal_size_case cases[] = {
+		{ 100, 30, 1000, 600, "100x30 10x20" },
+		{ 120, 40, 0, 0, "120x40 0x0" },
+		{ 100, 0, 1000, 600, "80x24 0x0" },
+		{ 0, 30, 0, 0, "80x24 0x0" },
+	};
+	client c;
+	for (const terminal_size_case &tc : cases) {
+		c.fd = posix_openpt(O_RDWR | O_NOCTTY);
+		ASSERT_NE(c.fd, -1);
+		winsize ws = { tc.row, tc.col, tc.xpixel, tc.ypixel };
+		ASSERT_EQ(ioctl(c.fd, TIOCSWINSZ, &ws), 0);
+		u_int sx, sy, xpixel, ypixel;
+		resize_seam_tty_size(&c, &sx, &sy, &xpixel, &ypixel);
+		EXPECT_EQ(xstrformat("%ux%u %ux%u", sx, sy, xpixel, ypixel),
+		    tc.want);
+		close(c.fd);
+	}
+
+	c.fd = -1;
+	u_int sx, sy, xpixel, ypixel;
+	resize_seam_tty_size(&c, &sx, &sy, &xpixel, &ypixel);
+	EXPECT_EQ(xstrformat("%ux%u %ux%u", sx, sy, xpixel, ypixel),
+	    "80x24 0x0");
 }
