@@ -13,6 +13,7 @@
 #include <fnmatch.h>
 #include <regex.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -197,7 +198,8 @@ fail:
 	return false;
 }
 
-// The number of a "=" or "p" modifier; 0 when it is not one.
+// The number of a "=" or "p" modifier, at most FORMAT_WIDTH_MAX either
+// way; 0 when it is not one.
 static long long
 format_modifier_number(const std::string &s)
 {
@@ -208,7 +210,7 @@ format_modifier_number(const std::string &s)
 	long long n = strtoll(s.c_str(), &end, 10);
 	if (*end != '\0' || errno != 0 || n < INT_MIN || n > INT_MAX)
 		return 0;
-	return n;
+	return std::clamp(n, -FORMAT_WIDTH_MAX, FORMAT_WIDTH_MAX);
 }
 
 static bool
@@ -492,7 +494,8 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 		    strchr(fm->argv[2].c_str(), 'i') != nullptr)
 			flags |= REG_ICASE;
 		std::optional<std::string> result = regsub(pattern.c_str(),
-		    with.c_str(), value.c_str(), flags);
+		    with.c_str(), value.c_str(), flags,
+		    value.size() + FORMAT_SUBSTITUTE_GROWTH);
 		if (result.has_value())
 			value = std::move(*result);
 		format_log(ft, "format_replace", "substitute '%s' to '%s': %s",

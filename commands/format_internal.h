@@ -4,6 +4,7 @@
 
 #include "commands/format.h"
 #include "server/log.h"
+#include "server/resize.h"
 
 #include <string>
 #include <string_view>
@@ -19,6 +20,15 @@ struct format_modifier {
 	u_int size = 0;
 	std::vector<std::string> argv;
 };
+
+// The widest text "=" keeps and "p" pads to: what a window can show. Larger
+// numbers are taken as this, so that a stray digit cannot make the server
+// fill hundreds of megabytes.
+constexpr long long FORMAT_WIDTH_MAX = WINDOW_MAXIMUM;
+// How many bytes one "s" may add to its text; a substitution that would add
+// more (a pattern matching empty text with a long replacement) leaves the
+// text as it was.
+constexpr size_t FORMAT_SUBSTITUTE_GROWTH = 65536;
 
 // Whether the trace is wanted: logging is on or the tree is verbose. Checked
 // before any trace text is made.

@@ -32,7 +32,7 @@ regsub_expand(std::string *out, const char *with, const char *base,
 
 std::optional<std::string>
 regsub(const char *pattern, const char *replacement, const char *text,
-    int flags)
+    int flags, size_t limit)
 {
 	if (*text == '\0')
 		return std::string();
@@ -70,7 +70,11 @@ regsub(const char *pattern, const char *replacement, const char *text,
 			out.append(text + last, end - last);
 			break;
 		}
+		if (out.size() > limit)
+			break;
 	}
 	regfree(&r);
+	if (out.size() > limit)
+		return std::nullopt;
 	return out;
 }

@@ -8,9 +8,13 @@
 // characters; a pattern beginning with "^" replaces at most once.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
-// The new text, or none when the pattern does not compile.
+// The new text, or none when the pattern does not compile or the new text
+// would be longer than limit bytes.
 std::optional<std::string> regsub(const char *pattern,
-    const char *replacement, const char *text, int flags);
+    const char *replacement, const char *text, int flags,
+    size_t limit = SIZE_MAX);

@@ -141,6 +141,15 @@ TEST_F(FormatExpand, Language)
 		{ "#{p8:short}|#{p-8:short}|#{p2:short}", "abc     |     abc|abc" },
 		{ "#{px:short}", "abc" },
 		{ "#{=3;p5:long}|", "abc  |" },
+		// Widths are at most what a window can show, and a substitution
+		// cannot grow its text without bound.
+		{ "#{==:#{p-855555555:one},#{p-10000:one}}", "1" },
+		{ "#{==:#{p2147483647:one},#{p10000:one}}", "1" },
+		{ "#{=855555555:long}|#{=/-2147483647/...:long}",
+		    "abcdefghij|abcdefghij" },
+		{ "#{==:#{s/x*/#{p10000:}/:?one,#{p10000:},},#{p10000:}}",
+		    "1" },
+		{ "#{s/x*/-/:short}", "a-b-c-" },
 
 		// Time strings only for time variables.
 		{ "#{t:one}", "" },
