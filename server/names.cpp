@@ -1,5 +1,6 @@
 #include "server/names.h"
 
+#include "commands/cmd.h"
 #include "commands/format.h"
 #include "server/log.h"
 #include "server/options.h"
@@ -101,12 +102,7 @@ std::string
 default_window_name(window *w)
 {
 	window_pane *wp = w->active;
-	std::string cmd;
-	for (const std::string &arg : wp->argv) {
-		if (!cmd.empty())
-			cmd += ' ';
-		cmd += arg;
-	}
+	std::string cmd = cmd_stringify_argv(wp->argv);
 	if (cmd.empty())
 		cmd = wp->shell;
 	return parse_window_name(cmd);

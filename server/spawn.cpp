@@ -1,6 +1,7 @@
 #include "commands/cmd_queue.h"
 #include "server/spawn.h"
 
+#include "commands/cmd.h"
 #include "commands/format.h"
 #include "server/environ.h"
 #include "server/ferl.h"
@@ -235,20 +236,12 @@ spawn_log_program(window_pane *wp, environment *child)
 		return;
 	log_debug("%s: shell=%s", __func__, wp->shell.c_str());
 	if (!wp->argv.empty()) {
-		std::string cmd;
-		for (const std::string &arg : wp->argv) {
-			if (!cmd.empty())
-				cmd += ' ';
-			cmd += arg;
-		}
-		log_debug("%s: cmd=%s", __func__, cmd.c_str());
+		log_debug("%s: cmd=%s", __func__,
+		    cmd_stringify_argv(wp->argv).c_str());
 	}
 	if (!wp->cwd.empty())
 		log_debug("%s: cwd=%s", __func__, wp->cwd.c_str());
-	for (size_t i = 0; i < wp->argv.size(); i++) {
-		log_debug("%s: argv[%zu]=%s", __func__, i,
-		    wp->argv[i].c_str());
-	}
+	cmd_log_argv(wp->argv, "%s", __func__);
 	std::string names;
 	for (environ_entry *ee = environ_first(child); ee != nullptr;
 	    ee = environ_next(ee)) {
