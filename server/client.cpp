@@ -392,18 +392,6 @@ client_exec(const char *shell, const char *command)
 	fatal("execl failed");
 }
 
-static void
-client_set_tstp(void (*handler)(int))
-{
-	struct sigaction sa;
-	memset(&sa, 0, sizeof sa);
-	sigemptyset(&sa.sa_mask);
-	sa.sa_flags = SA_RESTART;
-	sa.sa_handler = handler;
-	if (sigaction(SIGTSTP, &sa, nullptr) != 0)
-		fatal("sigaction failed");
-}
-
 void
 client_signal(int signo)
 {
@@ -432,7 +420,7 @@ client_signal(int signo)
 		proc_send(client_peer, MSG_RESIZE, -1, nullptr, 0);
 		break;
 	case SIGCONT:
-		client_set_tstp(SIG_IGN);
+		proc_set_disposition(SIGTSTP, SIG_IGN);
 		proc_send(client_peer, MSG_WAKEUP, -1, nullptr, 0);
 		break;
 	}
@@ -576,7 +564,7 @@ client_dispatch_attached(imsg *msg)
 	case MSG_SUSPEND:
 		if (msg_size(msg) != 0)
 			fatalx("bad MSG_SUSPEND size");
-		client_set_tstp(SIG_DFL);
+		proc_set_disposition(SIGTSTP, SIG_DFL);
 		kill(getpid(), SIGTSTP);
 		break;
 	case MSG_LOCK:

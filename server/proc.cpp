@@ -177,7 +177,7 @@ proc_signal_events(proc *p)
 	return &p->ev_sighup;
 }
 
-static void
+void
 proc_set_disposition(int signo, void (*handler)(int))
 {
 	struct sigaction sa;

@@ -55,6 +55,9 @@ void proc_loop(proc *p, int (*loopcb)());
 void proc_exit(proc *p);
 void proc_set_signals(proc *p, void (*signalcb)(int));
 void proc_clear_signals(proc *p, int defaults);
+// Sets one signal's handler (SIG_IGN, SIG_DFL or a function) directly,
+// with SA_RESTART, outside the proc's own signal events.
+void proc_set_disposition(int signo, void (*handler)(int));
 peer *proc_add_peer(proc *p, int fd, void (*dispatchcb)(imsg *, void *),
     void *arg);
 void proc_remove_peer(peer *pr);
