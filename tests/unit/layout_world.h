@@ -17,9 +17,10 @@
 #include <set>
 #include <string>
 
-// "WxH@X,Y" for each pane in list order, blank separated.
+// "WxH@X,Y" for each pane in list order, blank separated; with
+// mark_active, "*" after the active pane.
 inline std::string
-layout_geometry(window *w)
+layout_geometry(window *w, bool mark_active = false)
 {
 	std::string out;
 	for (window_pane *wp : w->panes) {
@@ -28,6 +29,8 @@ layout_geometry(window *w)
 		out += std::to_string(wp->sx) + 'x' + std::to_string(wp->sy) +
 		    '@' + std::to_string(wp->xoff) + ',' +
 		    std::to_string(wp->yoff);
+		if (mark_active && wp == w->active)
+			out += '*';
 	}
 	return out;
 }

@@ -3,7 +3,7 @@
 // windows and panes are left, where they are, and the exact error texts.
 // Panes made by the world are empty; commands that start programs run real
 // ones on pseudo-terminals.
-#include "object_world.h"
+#include "layout_world.h"
 
 #include "commands/cfg.h"
 #include "commands/cmd_parse.h"
@@ -100,25 +100,6 @@ protected:
 		winlink *wl = new_window(s, idx, 1, sx, sy);
 		layout_init(wl->window, wl->window->panes[0]);
 		return wl;
-	}
-
-	// Every pane of a window in pane order, as "WxH@X,Y", with "*" after
-	// the active one.
-	static std::string
-	geometry(window *w)
-	{
-		std::string out;
-		for (window_pane *wp : w->panes) {
-			if (!out.empty())
-				out += ' ';
-			out += std::to_string(wp->sx) + "x" +
-			    std::to_string(wp->sy) + "@" +
-			    std::to_string(wp->xoff) + "," +
-			    std::to_string(wp->yoff);
-			if (wp == w->active)
-				out += '*';
-		}
-		return out;
 	}
 
 	static std::vector<u_int>
@@ -377,7 +358,7 @@ TEST_F(PaneCommands, SplitWindowSizesAndPlaces)
 		std::string line = "split-window -t s:" + std::to_string(idx) +
 		    (c.command + strlen("split-window"));
 		EXPECT_EQ(run(line.c_str()), "") << c.command;
-		EXPECT_EQ(geometry(wl->window), c.geometry) << c.command;
+		EXPECT_EQ(layout_geometry(wl->window, true), c.geometry) << c.command;
 		for (window_pane *wp : wl->window->panes)
 			EXPECT_EQ(wp->pid, -1) << c.command;
 		idx++;
@@ -389,7 +370,7 @@ TEST_F(PaneCommands, SplitWindowFullSizeSpansTheWindow)
 	winlink *wl = laid_window(0);
 	EXPECT_EQ(run("split-window -h -t s:0 ''"), "");
 	EXPECT_EQ(run("split-window -f -t s:0.0 ''"), "");
-	EXPECT_EQ(geometry(wl->window),
+	EXPECT_EQ(layout_geometry(wl->window, true),
 	    "40x12@0,0 39x12@41,0 80x11@0,13*");
 	EXPECT_EQ(run("split-window -f -b -h -t s:0.1 ''"), "");
 	EXPECT_EQ(wl->window->panes[0], wl->window->active);
@@ -418,8 +399,8 @@ TEST_F(PaneCommands, SplitWindowRefusals)
 		EXPECT_EQ(run(c.command), c.error) << c.command;
 	for (const auto &[idx, wl] : s->windows)
 		EXPECT_EQ(wl->window->panes.size(), 1U) << idx;
-	EXPECT_EQ(geometry(winlink_find_by_index(&s->windows, 1)->window),
-	    "80x24@0,0*");
+	window *w = winlink_find_by_index(&s->windows, 1)->window;
+	EXPECT_EQ(layout_geometry(w, true), "80x24@0,0*");
 }
 
 TEST_F(PaneCommands, SplitWindowRunsTheCommand)
@@ -451,10 +432,10 @@ TEST_F(PaneCommands, JoinPaneMovesThePaneAfterTheTarget)
 	EXPECT_EQ(w->panes[0], target);
 	EXPECT_EQ(w->panes[1], moving);
 	EXPECT_EQ(moving->window, w);
-	EXPECT_EQ(geometry(w), "39x12@41,0 40x12@0,0* 80x11@0,13");
+	EXPECT_EQ(layout_geometry(w, true), "39x12@41,0 40x12@0,0* 80x11@0,13");
 	EXPECT_EQ(s->curw, dst);
 	EXPECT_EQ(src->window->panes.size(), 1U);
-	EXPECT_EQ(geometry(src->window), "80x24@0,0*");
+	EXPECT_EQ(layout_geometry(src->window, true), "80x24@0,0*");
 
 	// The pane takes its options from its new window.
 	options_set_number(w->options, "remain-on-exit", 1);
@@ -470,7 +451,7 @@ TEST_F(PaneCommands, JoinPaneOfTheLastPaneKillsItsWindowAndDKeepsFocus)
 	EXPECT_EQ(run("join-pane -d -s s:1.0 -t s:0.0 -l 5"), "");
 	EXPECT_EQ(indexes(s), std::vector<int>{ 0 });
 	EXPECT_EQ(dst->window->active, before);
-	EXPECT_EQ(geometry(dst->window), "80x18@0,0* 80x5@0,19");
+	EXPECT_EQ(layout_geometry(dst->window, true), "80x18@0,0* 80x5@0,19");
 }
 
 TEST_F(PaneCommands, MovePaneWithinItsWindow)
@@ -484,7 +465,7 @@ TEST_F(PaneCommands, MovePaneWithinItsWindow)
 	EXPECT_EQ(run("move-pane -h -s s:0.0 -t s:0.2"), "");
 	EXPECT_EQ(w->panes.back(), first);
 	EXPECT_EQ(w->active, first);
-	EXPECT_EQ(geometry(w), "40x24@0,0 19x24@41,0 19x24@61,0*");
+	EXPECT_EQ(layout_geometry(w, true), "40x24@0,0 19x24@41,0 19x24@61,0*");
 }
 
 TEST_F(PaneCommands, JoinAndMoveRefusals)
