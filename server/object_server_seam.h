@@ -24,11 +24,12 @@ void object_seam_alerts_check_session(session *s);
 
 // Client terminals and status lines: the client's view offset (of every
 // client showing the window), its status timer, and a session's status
-// position and line count from its options.
+// position and line count cached from its options (status_update_saved,
+// done for real meanwhile: window sizing needs the line count).
 void object_seam_tty_update_client_offset(client *c);
 void object_seam_tty_update_window_offset(window *w);
 void object_seam_status_timer_start(client *c);
-void object_seam_status_update_cache(session *s);
+void object_seam_status_update_saved(session *s);
 
 // The mouse event of an item's group (the queue keeps none yet), and the
 // pane, winlink and session under it (cmd_mouse_pane and

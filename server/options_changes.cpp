@@ -1,6 +1,7 @@
 #include "server/options_changes.h"
 
 #include "server/layout.h"
+#include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/options_changes_seam.h"
 #include "server/resize.h"
@@ -56,7 +57,7 @@ options_push_changes(options *oo, const char *name)
 	if (strcmp(name, "status") == 0 ||
 	    strcmp(name, "status-interval") == 0) {
 		for (client *c : clients)
-			options_changes_seam_status_timer(c);
+			object_seam_status_timer_start(c);
 	}
 	if (strcmp(name, "monitor-silence") == 0)
 		options_changes_seam_alerts_reset_all();
@@ -71,7 +72,7 @@ options_push_changes(options *oo, const char *name)
 	}
 
 	for (const auto &[sname, s] : sessions)
-		options_changes_seam_status_update_saved(s);
+		object_seam_status_update_saved(s);
 	recalculate_sizes();
 	for (client *c : clients) {
 		if (c->session != nullptr)

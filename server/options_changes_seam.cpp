@@ -1,22 +1,11 @@
 #include "server/options_changes_seam.h"
 
-
 void
 options_changes_seam_keys_build(client *)
 {
 }
 
 void
-options_changes_seam_status_timer(client *)
-{
-}
-
-void
 options_changes_seam_alerts_reset_all()
-{
-}
-
-void
-options_changes_seam_status_update_saved(session *)
 {
 }

@@ -226,7 +226,7 @@ recalculate_sizes()
 {
 	for (auto &[name, s] : sessions) {
 		s->attached = 0;
-		object_seam_status_update_cache(s);
+		object_seam_status_update_saved(s);
 	}
 
 	for (client *c : clients) {

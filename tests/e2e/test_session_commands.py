@@ -228,14 +228,14 @@ def test_attach_and_switch_clients(ferl):
 
 
 def window_size(ferl, target):
-    return ok(ferl.run("list-windows", "-t", target, "-F",
-                       "#{window_width}x#{window_height}"))
+    """The window's size, or "" while the server or session is not there."""
+    return ferl.run("list-windows", "-t", target, "-F",
+                    "#{window_width}x#{window_height}").stdout
 
 
 def test_attached_window_follows_the_client_terminal(ferl):
     # The status line takes one row of the client's terminal.
     screen = ferl.spawn("new-session", "-s", "t", cols=100, rows=30)
-    wait_until(lambda: ferl.run("has-session", "-t", "t").status == 0)
     wait_until(lambda: window_size(ferl, "t") == "100x29\n")
     screen.resize(90, 20)
     wait_until(lambda: window_size(ferl, "t") == "90x19\n")
@@ -255,3 +255,12 @@ def test_pane_program_learns_its_new_size(ferl):
                        "#{pane_height} #{pane_width}")).split("\n")[0]
     assert want != "24 80"
     wait_until(lambda: size_file.read_text() == want + "\n")
+
+
+def test_status_lines_come_off_the_attached_window(ferl):
+    screen = ferl.spawn("new-session", "-s", "t", cols=100, rows=30)
+    wait_until(lambda: window_size(ferl, "t") == "100x29\n")
+    for value, size in [("off", "100x30"), ("3", "100x27"), ("on", "100x29")]:
+        ok(ferl.run("set-option", "-t", "t", "status", value))
+        wait_until(lambda: window_size(ferl, "t") == size + "\n")
+    screen.close()

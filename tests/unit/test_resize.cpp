@@ -244,7 +244,7 @@ TEST_F(WindowSizing, AggressiveResizeCountsOnlyCurrentWindows)
 TEST_F(WindowSizing, StatusOffAndAttachedCounts)
 {
 	session *other = new_session("other");
-	s->statuslines = 2;
+	options_set_number(s->options, "status", 2);	// two lines
 	client *tiny = sized_client(s, 80, 2);
 	client *normal = sized_client(s, 80, 24, CLIENT_STATUS_OFF);
 	client *control = sized_client(s, 80, 24,
