@@ -1,17 +1,20 @@
 #include "commands/format_seam.h"
 
+#include "server/resize_seam.h"
 #include "server/server_client.h"
 #include "server/window.h"
 
 void
-format_seam_client_size(client *, u_int *sx, u_int *sy, u_int *xpixel,
+format_seam_client_size(client *c, u_int *sx, u_int *sy, u_int *xpixel,
     u_int *ypixel)
 {
-	// No terminal is read yet: the size a terminal has before it is.
-	*sx = 80;
-	*sy = 24;
-	*xpixel = DEFAULT_XPIXEL;
-	*ypixel = DEFAULT_YPIXEL;
+	// The size window sizing uses; a terminal that gives no pixel size
+	// keeps the default cell size.
+	resize_seam_tty_size(c, sx, sy, xpixel, ypixel);
+	if (*xpixel == 0)
+		*xpixel = DEFAULT_XPIXEL;
+	if (*ypixel == 0)
+		*ypixel = DEFAULT_YPIXEL;
 }
 
 bool

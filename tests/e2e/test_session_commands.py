@@ -237,8 +237,12 @@ def test_attached_window_follows_the_client_terminal(ferl):
     # The status line takes one row of the client's terminal.
     screen = ferl.spawn("new-session", "-s", "t", cols=100, rows=30)
     wait_until(lambda: window_size(ferl, "t") == "100x29\n")
+    assert ok(ferl.run("list-clients", "-F",
+                       "#{client_width}x#{client_height}")) == "100x30\n"
     screen.resize(90, 20)
     wait_until(lambda: window_size(ferl, "t") == "90x19\n")
+    assert ok(ferl.run("list-clients", "-F",
+                       "#{client_width}x#{client_height}")) == "90x20\n"
     screen.close()
 
 
