@@ -12,5 +12,6 @@ struct client;
 // Output for an attached client: a line added to the active pane of its
 // session's current window, in view mode.
 void cmd_queue_seam_view_line(client *c, const char *text);
-// An error for an attached client: a status-line message.
+// An error for an attached client: a status-line message (until the status
+// line lands, an entry in the client's message log).
 void cmd_queue_seam_status_message(client *c, const char *text);

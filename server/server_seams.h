@@ -17,7 +17,9 @@ struct key_table;
 
 // Sets up the client's terminal on fd; false when it cannot be used.
 bool server_seam_tty_init(client *c, int fd, const char *term);
-// Its size is read; redraws after a size change or a wake-up.
+// Its size is read; redraws after a size change or a wake-up. (Until
+// terminals keep their size, window sizing reads it from the terminal
+// itself: resize_seam_tty_size.)
 void server_seam_tty_resize(client *c);
 int server_seam_tty_open(client *c, std::string *cause);
 void server_seam_tty_start(client *c);

@@ -302,6 +302,19 @@ TEST_F(CommandQueue, ErrorItemReportsToStandardError)
 	EXPECT_EQ(out.count(1), 0u);
 }
 
+TEST_F(CommandQueue, AttachedClientErrorsGoToItsMessages)
+{
+	make_base_session();
+	c->session = session_find("base");
+	queue_test_append(c, { { { "t-fail", "now" } } });
+	cmdq_next(c);
+	ASSERT_EQ(c->message_log.size(), 1u);
+	EXPECT_EQ(c->message_log.back().msg, "T-fail now failed");
+	EXPECT_EQ(output().count(2), 0u);
+	EXPECT_EQ(c->retval, 0);
+	c->session = nullptr;
+}
+
 TEST_F(CommandQueue, ItemsHoldTheirClientUntilRemoved)
 {
 	queue_test_append(c, { { { "t-wait" }, { "t-ok" }, { "t-ok" } } });
