@@ -430,13 +430,7 @@ format_cb_pane_in_mode(format_tree *ft, format_entry *fe)
 static void
 format_cb_start_command(format_tree *ft, format_entry *fe)
 {
-	std::string cmd;
-	for (const std::string &arg : ft->wp->argv) {
-		if (!cmd.empty())
-			cmd += ' ';
-		cmd += arg;
-	}
-	fe->value = cmd;
+	fe->value = cmd_stringify_argv(ft->wp->argv);
 }
 
 static void
