@@ -1,5 +1,6 @@
 #include "server/server_fn.h"
 
+#include "commands/cmd_attach.h"
 #include "server/layout.h"
 #include "server/log.h"
 #include "server/notify.h"
@@ -217,13 +218,7 @@ server_destroy_session(session *s)
 		}
 		c->last_session = nullptr;
 		c->session = s_new;
-		server_client_set_key_table(c, nullptr);
-		object_seam_tty_update_client_offset(c);
-		object_seam_status_timer_start(c);
-		notify_client("client-session-changed", c);
-		session_update_activity(s_new, nullptr);
-		gettimeofday(&s_new->last_attached_time, nullptr);
-		server_redraw_client(c);
+		cmd_attach_show_session(c, s_new, false);
 		object_seam_alerts_check_session(s_new);
 	}
 	recalculate_sizes();
