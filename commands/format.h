@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct client;
 struct cmd_find_state;
@@ -59,6 +60,19 @@ constexpr uint32_t FORMAT_TAG_PANE = 0x80000000U;
 constexpr u_int FORMAT_LOOP_LIMIT = 10;
 
 using format_cb = void (*)(format_tree *ft, format_entry *fe);
+
+// While the text of a "#()" command is expanded: the values pane programs
+// control that the command refers to. Such a value never becomes command
+// text; the text gets a mark in its place, which the job turns into a
+// reference to an environment variable holding the value. Active is false
+// while text is expanded that does not go into the command as it is (a
+// condition, a modifier's argument, a value later trimmed or replaced), so
+// that it sees the real values; reads counts the values read meanwhile.
+struct format_job_values {
+	std::vector<std::string> values;
+	bool active = true;
+	u_int reads = 0;
+};
 
 // One variable: exactly one of text (value set), time (t set) or callback
 // (cb set, value filled on first lookup).
@@ -92,6 +106,7 @@ struct format_tree {
 
 	time_t time = 0;
 	u_int loop = 0;
+	format_job_values *job_values = nullptr;	// in a #() command
 
 	// The variables by name (format_each walks them in name order). A
 	// tree makes about a hundred and fifty of them and frees them all at

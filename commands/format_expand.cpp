@@ -270,10 +270,11 @@ format_compare(const format_modifier *cmp, const std::string &left,
 	return result ? "1" : "0";
 }
 
-// "#{?condition,true,false}".
+// "#{?condition,true,false}". In a #() command, the branch keeps the
+// command's text as it is when through is set.
 static bool
 format_condition(format_tree *ft, std::string_view copy, int lookup,
-    std::string *value)
+    std::string *value, bool through)
 {
 	std::string_view rest = copy.substr(1);
 	size_t comma = format_skip(rest, ",");
@@ -294,7 +295,10 @@ format_condition(format_tree *ft, std::string_view copy, int lookup,
 		format_log(ft, "format_replace", "condition '%.*s' found",
 		    (int)condition.size(), condition.data());
 	} else {
-		found = format_expand1(ft, condition, false);
+		{
+			format_job_test test(ft);
+			found = format_expand1(ft, condition, false);
+		}
 		if (found == condition) {
 			format_log(ft, "format_replace",
 			    "condition '%.*s' not found; assuming false",
@@ -317,6 +321,7 @@ format_condition(format_tree *ft, std::string_view copy, int lookup,
 		    (int)branches.size(), branches.data());
 		return false;
 	}
+	format_job_scope scope(ft, through);
 	if (format_true(found)) {
 		format_log(ft, "format_replace", "condition '%.*s' is true",
 		    (int)condition.size(), condition.data());
@@ -342,6 +347,14 @@ constexpr int FORMAT_PANES = 0x200;
 static bool
 format_replace(format_tree *ft, std::string_view key, std::string *out)
 {
+	// In a #() command, a value that pane programs control goes in as a
+	// mark (format_job.cpp); what it is made from is expanded with the real
+	// values.
+	format_job_values *jv = ft->job_values;
+	bool refer = jv != nullptr && jv->active;
+	u_int reads = jv != nullptr ? jv->reads : 0;
+	format_job_scope real(ft, false);
+
 	std::vector<format_modifier> list;
 	std::string_view copy;
 	format_build_modifiers(ft, key, &list, &copy);
@@ -429,20 +442,31 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 
 	std::string value;
 	bool program_text = false;
+	// Whether the result goes into a #() command as it is made: then a
+	// condition's branch, a loop's body or an expanded value keeps its own
+	// marks. Else the whole result is one value.
+	bool through = refer && subs.empty() && limit == 0 && width == 0;
+	// Whether the command's mark must arrive as one word, as "q" asked.
+	bool word = false;
 	if (modifiers & FORMAT_LITERAL)
 		value = copy;
-	else if (modifiers & FORMAT_SESSIONS)
+	else if (modifiers & FORMAT_SESSIONS) {
+		format_job_scope scope(ft, through);
 		value = format_loop_sessions(ft, copy);
-	else if (modifiers & FORMAT_WINDOWS) {
+	} else if (modifiers & FORMAT_WINDOWS) {
+		format_job_scope scope(ft, through);
 		if (!format_loop_windows(ft, copy, &value))
 			goto fail;
 	} else if (modifiers & FORMAT_PANES) {
+		format_job_scope scope(ft, through);
 		if (!format_loop_panes(ft, copy, &value))
 			goto fail;
 	} else if (search != nullptr) {
+		format_job_test test(ft);
 		std::string term = format_expand1(ft, copy, false);
 		value = format_search(ft, search, term);
 	} else if (cmp != nullptr) {
+		format_job_test test(ft);
 		size_t comma = format_skip(copy, ",");
 		if (comma == copy.npos) {
 			format_log(ft, "format_replace",
@@ -460,18 +484,28 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 		    cmp->modifier, right.c_str());
 		value = format_compare(cmp, left, right);
 	} else if (!copy.empty() && copy[0] == '?') {
-		if (!format_condition(ft, copy, lookup, &value))
+		if (!format_condition(ft, copy, lookup, &value, through))
 			goto fail;
 	} else {
+		program_text = format_is_program_text(copy);
+		int flags = lookup;
+		if (refer && program_text && (flags & FORMAT_QUOTE)) {
+			// The job makes it one word instead: escaped, the
+			// value would keep its backslashes.
+			flags &= ~FORMAT_QUOTE;
+			word = true;
+		}
 		std::optional<std::string> found = format_find(ft, copy,
-		    lookup);
+		    flags);
 		if (found.has_value()) {
 			format_log(ft, "format_replace",
 			    "format '%.*s' found: %s", (int)copy.size(),
 			    copy.data(), found->c_str());
 			value = std::move(*found);
-			program_text = format_is_program_text(copy);
+			if (program_text && jv != nullptr)
+				jv->reads++;
 		} else {
+			program_text = false;
 			format_log(ft, "format_replace",
 			    "format '%.*s' not found", (int)copy.size(),
 			    copy.data());
@@ -480,6 +514,7 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 
 	// Text from a pane's program is never expanded again.
 	if (!program_text) {
+		format_job_scope scope(ft, through);
 		if (modifiers & FORMAT_EXPAND)
 			value = format_expand1(ft, value, false);
 		else if (modifiers & FORMAT_EXPANDTIME)
@@ -527,12 +562,19 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 		    width, value.c_str());
 	}
 
+	if (refer && jv->reads != reads) {
+		value = format_job_mark(jv, std::move(value), word);
+		jv->reads = reads;
+	}
+
 	format_log(ft, "format_replace", "replaced '%.*s' with '%s'",
 	    (int)key.size(), key.data(), value.c_str());
 	out->append(value);
 	return true;
 
 fail:
+	if (refer)
+		jv->reads = reads;
 	format_log(ft, "format_replace", "failed %.*s", (int)key.size(),
 	    key.data());
 	return false;

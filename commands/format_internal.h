@@ -30,6 +30,55 @@ constexpr long long FORMAT_WIDTH_MAX = WINDOW_MAXIMUM;
 // text as it was.
 constexpr size_t FORMAT_SUBSTITUTE_GROWTH = 65536;
 
+// In the text of a "#()" command, a value pane programs control stands as
+// FORMAT_JOB_MARK, its index in the job's values (with "q" after it when it
+// must arrive as one word) and FORMAT_JOB_MARK again.
+constexpr char FORMAT_JOB_MARK = '\x1f';
+
+// Puts one field of the tree's #() command values back as it was when a
+// scope ends. Does nothing when the tree is not expanding a command.
+template <class T>
+class format_job_restore {
+public:
+	format_job_restore(format_tree *ft, T format_job_values::*field)
+	    : jv_(ft->job_values), field_(field)
+	{
+		if (jv_ != nullptr)
+			saved_ = jv_->*field_;
+	}
+	~format_job_restore()
+	{
+		if (jv_ != nullptr)
+			jv_->*field_ = saved_;
+	}
+	format_job_restore(const format_job_restore &) = delete;
+	format_job_restore &operator=(const format_job_restore &) = delete;
+
+protected:
+	format_job_values *jv_;
+	T format_job_values::*field_;
+	T saved_{};
+};
+
+// For one scope: whether expanded text goes into the #() command as it is.
+struct format_job_scope : format_job_restore<bool> {
+	format_job_scope(format_tree *ft, bool active)
+	    : format_job_restore(ft, &format_job_values::active)
+	{
+		if (jv_ != nullptr)
+			jv_->active = active;
+	}
+};
+
+// For one scope: what is read decides only a test or a number, never text
+// of the command, so the reads are forgotten.
+struct format_job_test : format_job_restore<u_int> {
+	explicit format_job_test(format_tree *ft)
+	    : format_job_restore(ft, &format_job_values::reads)
+	{
+	}
+};
+
 // Whether the trace is wanted: logging is on or the tree is verbose. Checked
 // before any trace text is made.
 inline bool
@@ -57,6 +106,11 @@ bool format_loop_panes(format_tree *ft, std::string_view body,
 // none or when there is no pane.
 std::string format_search(format_tree *ft, const format_modifier *fm,
     const std::string &term);
+
+// Keeps a value that pane programs control among a #() command's values and
+// returns the mark that stands for it; word when it must arrive as one word.
+std::string format_job_mark(format_job_values *jv, std::string value,
+    bool word);
 
 // The job tidy timer, armed by the first tree made.
 void format_job_timer_start();

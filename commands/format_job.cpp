@@ -8,9 +8,16 @@
 // for it for an hour (looked at every minute) or until its client is lost.
 // Its running job, when there is one, points back at it; the record ends
 // that job before it goes.
+//
+// Values that pane programs control (a title, a path, a window name...)
+// never become part of a command: the command refers to them as
+// ${FERL_FORMAT_1}, ${FERL_FORMAT_2}... and the job runs with those
+// variables set, so the shell takes them as text and never as syntax, the
+// way a query takes its parameters.
 #include "commands/format.h"
 #include "commands/format_internal.h"
 
+#include "server/environ.h"
 #include "server/job.h"
 #include "server/log.h"
 #include "server/proc.h"
@@ -20,7 +27,9 @@
 
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,6 +38,7 @@ struct format_job {
 	uint32_t tag = 0;
 	std::string cmd;
 	std::optional<std::string> expanded;
+	std::vector<std::string> values;	// FERL_FORMAT_1...
 
 	time_t last = 0;
 	std::string out;
@@ -172,7 +182,89 @@ format_job_timer(int, short, void *)
 	evtimer_add(format_job_event, &tv);
 }
 
+// Reads the mark at text[at] (see format_job_mark): its number (from 1) and
+// whether it is a word; 0 when the text there is not a mark of one of the
+// count values. *end is the mark's last character.
+size_t
+format_job_read_mark(std::string_view text, size_t at, size_t count,
+    bool *word, size_t *end)
+{
+	size_t close = text.find(FORMAT_JOB_MARK, at + 1);
+	if (close == text.npos)
+		return 0;
+	std::string_view inside = text.substr(at + 1, close - at - 1);
+	*word = !inside.empty() && inside.back() == 'q';
+	if (*word)
+		inside.remove_suffix(1);
+	if (inside.empty() || inside.size() > 9)
+		return 0;
+	size_t n = 0;
+	for (char ch : inside) {
+		if (ch < '0' || ch > '9')
+			return 0;
+		n = n * 10 + (ch - '0');
+	}
+	if (n == 0 || n > count)
+		return 0;
+	*end = close;
+	return n;
+}
+
+// The command the shell runs: every mark in text becomes a reference to
+// the variable holding its value, written for where it stands. Unquoted,
+// the value is split into words (one word for "q"); inside double quotes it
+// arrives as it is; inside single quotes, they are closed around it. Where
+// it stands is found by following the quotes and backslashes of the text
+// (not into "$(...)"): a wrong guess only misplaces the value as text, it
+// can never run it.
+std::string
+format_job_command(std::string_view text, size_t count)
+{
+	enum class quoting { none, single, twice } state = quoting::none;
+	std::string out;
+	out.reserve(text.size());
+	for (size_t i = 0; i < text.size(); i++) {
+		char ch = text[i];
+		bool word;
+		size_t end, n = 0;
+		if (ch == FORMAT_JOB_MARK)
+			n = format_job_read_mark(text, i, count, &word, &end);
+		if (n != 0) {
+			std::string ref = xstrformat("${FERL_FORMAT_%zu}", n);
+			if (state == quoting::single)
+				out += "'\"" + ref + "\"'";
+			else if (state == quoting::none && word)
+				out += "\"" + ref + "\"";
+			else
+				out += ref;
+			i = end;
+			continue;
+		}
+
+		out += ch;
+		bool escapes = ch == '\\' && state != quoting::single &&
+		    i + 1 < text.size() && text[i + 1] != FORMAT_JOB_MARK;
+		if (escapes)
+			out += text[++i];
+		else if (ch == '\'' && state != quoting::twice)
+			state = state == quoting::none ? quoting::single :
+			    quoting::none;
+		else if (ch == '"' && state != quoting::single)
+			state = state == quoting::none ? quoting::twice :
+			    quoting::none;
+	}
+	return out;
+}
+
 } // namespace
+
+std::string
+format_job_mark(format_job_values *jv, std::string value, bool word)
+{
+	jv->values.push_back(std::move(value));
+	return xstrformat("%c%zu%s%c", FORMAT_JOB_MARK, jv->values.size(),
+	    word ? "q" : "", FORMAT_JOB_MARK);
+}
 
 void
 format_job_timer_start()
@@ -205,10 +297,19 @@ format_job_get(format_tree *ft, std::string_view cmd)
 	}
 	format_job *fj = it->second.get();
 
-	std::string expanded = format_expand1(ft, cmd, false);
+	format_job_values values;
+	format_job_values *outer = ft->job_values;
+	ft->job_values = &values;
+	std::string text = format_expand1(ft, cmd, false);
+	ft->job_values = outer;
+	std::string expanded = format_job_command(text, values.values.size());
+
+	// New values run the command again, as a new command does.
 	bool force;
-	if (!fj->expanded.has_value() || *fj->expanded != expanded) {
+	if (!fj->expanded.has_value() || *fj->expanded != expanded ||
+	    fj->values != values.values) {
 		fj->expanded = expanded;
+		fj->values = std::move(values.values);
 		force = true;
 	} else
 		force = (ft->flags & FORMAT_FORCE) != 0;
@@ -219,9 +320,15 @@ format_job_get(format_tree *ft, std::string_view cmd)
 		fj->running = nullptr;
 	}
 	if (force || (fj->running == nullptr && fj->last != t)) {
+		environment *env = environ_create();
+		for (size_t i = 0; i < fj->values.size(); i++) {
+			environ_set(env, xstrformat("FERL_FORMAT_%zu", i + 1),
+			    "%s", fj->values[i].c_str());
+		}
 		fj->running = job_run(expanded.c_str(), nullptr,
 		    server_client_get_cwd(fj->c, nullptr), format_job_update,
-		    format_job_complete, nullptr, fj, JOB_NOWAIT);
+		    format_job_complete, nullptr, fj, JOB_NOWAIT, env);
+		environ_free(env);
 		if (fj->running == nullptr) {
 			fj->out = xstrformat("<'%s' didn't start>",
 			    fj->cmd.c_str());

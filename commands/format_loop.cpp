@@ -18,6 +18,7 @@ format_loop_child(format_tree *ft, uint32_t tag)
 {
 	format_tree *nft = format_create(ft->client, ft->item, tag, ft->flags);
 	nft->loop = ft->loop;
+	nft->job_values = ft->job_values;
 	return nft;
 }
 

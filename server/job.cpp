@@ -68,7 +68,8 @@ job_child(const char *cmd, const char *cwd, environment *env, int out[2],
 
 job *
 job_run(const char *cmd, session *s, const char *cwd, job_update_cb updatecb,
-    job_complete_cb completecb, job_free_cb freecb, void *data, int flags)
+    job_complete_cb completecb, job_free_cb freecb, void *data, int flags,
+    environment *extra)
 {
 	int out[2];
 	if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out) != 0)
@@ -78,6 +79,8 @@ job_run(const char *cmd, session *s, const char *cwd, job_update_cb updatecb,
 
 	// While the configuration loads, TERM is not yet what it will be.
 	environment *env = environ_for_session(s, !cfg_finished);
+	if (extra != nullptr)
+		environ_copy(extra, env);
 
 	sigset_t set, oldset;
 	sigfillset(&set);

@@ -23,6 +23,7 @@
 #include <string>
 
 struct cmdq_item;
+struct environment;
 struct job;
 struct session;
 
@@ -62,11 +63,11 @@ struct job {
 extern std::list<job *> all_jobs;
 
 // Starts cmd with /bin/sh in cwd (home, then "/", when it is null or
-// unusable) with the environment for session s; null when the socket pair
-// or the fork fails.
+// unusable) with the environment for session s and extra (when not null)
+// over it; null when the socket pair or the fork fails.
 job *job_run(const char *cmd, session *s, const char *cwd,
     job_update_cb updatecb, job_complete_cb completecb, job_free_cb freecb,
-    void *data, int flags);
+    void *data, int flags, environment *extra = nullptr);
 void job_free(job *j);
 // A child was reaped with status.
 void job_died(pid_t pid, int status);

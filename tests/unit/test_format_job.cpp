@@ -1,5 +1,6 @@
-// "#()" in formats: the placeholder, the newest line, re-runs, tags, and the
-// rule that what a command prints can never start another command. The
+// "#()" in formats: the placeholder, the newest line, re-runs, tags, the
+// rule that what a command prints can never start another command, and
+// values from pane programs reaching commands only as text. The
 // clock the jobs read is the test's.
 #include "raw_peer.h"
 #include "values_globals.h"
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -71,6 +74,26 @@ struct FormatJobs : ValuesGlobalsTest {
 		std::string s = format_expand(ft, fmt);
 		format_free(ft);
 		return s;
+	}
+
+	// Runs fmt's jobs against a tree holding values, to the end, and
+	// returns what it shows then.
+	static std::string
+	run(const std::string &fmt,
+	    const std::vector<std::pair<const char *, std::string>> &values)
+	{
+		auto expand = [&] {
+			format_tree *ft = format_create(nullptr, nullptr,
+			    FORMAT_TAG_NONE, 0);
+			for (const auto &[key, value] : values)
+				format_add_text(ft, key, value);
+			std::string s = format_expand(ft, fmt);
+			format_free(ft);
+			return s;
+		};
+		expand();
+		finish_jobs();
+		return expand();
 	}
 };
 
@@ -158,6 +181,84 @@ TEST_F(FormatJobs, TagsKeepLoopBodiesApart)
 	EXPECT_EQ(expand("#(echo tagged)", FORMAT_TAG_WINDOW | 1), "tagged");
 	EXPECT_EQ(expand("#(echo tagged)", FORMAT_TAG_PANE | 1),
 	    "<'echo tagged' not ready>");
+}
+
+// What a pane's program chose (a title, a path, a window name) reaches a
+// command only as text: nothing in it runs, and it arrives whole inside
+// either quotes or with "q", and split into words where it is unquoted.
+// What the user wrote stays command text.
+TEST_F(FormatJobs, ProgramValuesAreNeverCommandText)
+{
+	char dir[] = "/tmp/format-job-XXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	std::string marker = std::string(dir) + "/ran";
+	std::string title = "a  $(touch " + marker + ") `touch " + marker +
+	    "`; touch " + marker + " 'q' \"d\" \\ ${HOME} |";
+	std::string name = "x  $(touch " + marker + ") ;y";
+	std::vector<std::pair<const char *, std::string>> values = {
+		{ "pane_title", title },
+		{ "window_name", name },
+		{ "pane_current_path", dir },
+	};
+	options_set_string(global_s_options, "@word", false, "1-2");
+	options_set_string(global_s_options, "@cmd", false,
+	    "printf a; printf b");
+
+	struct {
+		std::string fmt;
+		std::string want;
+	} cases[] = {
+		{ "#(printf %s \"#{pane_title}\")", title },
+		{ "#(printf %s '#{pane_title}')", title },
+		{ "#(printf %s #{q:pane_title}\"#{q:pane_title}\")",
+		    title + title },
+		{ "#(printf %s \"[#T]\"'[#T]')",
+		    "[" + title + "][" + title + "]" },
+		{ "#(printf '<%s>' #{window_name})",
+		    "<x><$(touch><" + marker + ")><;y>" },
+		// Derived by modifiers, or chosen by a condition.
+		{ "#(printf %s \"#{=1:pane_title}#{b:pane_current_path}\")",
+		    "a" + std::string(dir).substr(5) },
+		{ "#(printf %s \"#{?pane_title,<#{window_name}>,none}\")",
+		    "<" + name + ">" },
+		{ "#(printf %s \"#{s/-/#{window_name}/:@word}\")",
+		    "1" + name + "2" },
+		{ "#(printf %s #{==:#{pane_title},x}#{m:*HOME*,#{pane_title}})",
+		    "01" },
+		// The user's own text and the common idioms.
+		{ "#(#{@cmd})", "ab" },
+		{ "#(cd #{pane_current_path}; pwd)", dir },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(run(c.fmt, values), c.want) << c.fmt;
+	}
+	struct stat sb;
+	EXPECT_NE(stat(marker.c_str(), &sb), 0);
+	rmdir(dir);
+}
+
+// The command text stays ${FERL_FORMAT_1} whatever the title, so new values
+// must start it again as a changed command does.
+TEST_F(FormatJobs, NewProgramValuesRunAgain)
+{
+	auto expand = [](const char *title) {
+		format_tree *ft = format_create(nullptr, nullptr,
+		    FORMAT_TAG_NONE, 0);
+		format_add_text(ft, "pane_title", title);
+		format_expand(ft, "#(sleep 5; printf %s \"#{pane_title}\")");
+		format_free(ft);
+	};
+	expand("one");
+	ASSERT_EQ(all_jobs.size(), 1u);
+	job *first = all_jobs.front();
+	expand("one");
+	EXPECT_EQ(all_jobs.front(), first);
+	expand("two");
+	ASSERT_EQ(all_jobs.size(), 1u);
+	EXPECT_NE(all_jobs.front(), first);
+	EXPECT_EQ(all_jobs.front()->cmd.find("two"), std::string::npos);
+	job_kill_all();
+	finish_jobs();
 }
 
 } // namespace
