@@ -247,8 +247,10 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 	screen_write_start(sctx, wp->mode_active() ? nullptr : wp->pane(),
 	    wp->base());
 
-	log_debug("%s: %%%u %s, %zu bytes: %.*s", __func__, wp->id(),
-	    ictx->state->name, len, (int)len, buf);
+	// The bytes themselves stay out of the log: they may carry clipboard
+	// contents.
+	log_debug("%s: %%%u %s, %zu bytes", __func__, wp->id(),
+	    ictx->state->name, len);
 
 	size_t off = 0;
 	while (off < len) {

@@ -152,9 +152,10 @@ input_osc_52(input_ctx *ictx, const char *p)
 	const char *end = strchr(p, ';');
 	if (end == nullptr || *++end == '\0')
 		return;
-	log_debug("%s: %s", __func__, end);
 
+	// Clipboard contents never go to the log, only their size.
 	if (strcmp(end, "?") == 0) {
+		log_debug("%s: query", __func__);
 		std::string reply = "\033]52;;", data;
 		if (wp->paste_top(&data))
 			reply += base64_encode((const u_char *)data.data(),
@@ -164,6 +165,7 @@ input_osc_52(input_ctx *ictx, const char *p)
 		return;
 	}
 
+	log_debug("%s: set, %zu bytes of base64", __func__, strlen(end));
 	size_t len = (strlen(end) / 4) * 3;
 	if (len == 0)
 		return;
@@ -191,9 +193,6 @@ input_exit_osc(input_ctx *ictx)
 	if (*p < '0' || *p > '9')
 		return;
 
-	log_debug("%s: \"%s\" (end %s)", __func__, p,
-	    ictx->input_end == INPUT_END_ST ? "ST" : "BEL");
-
 	// A number too long to be any command is no command.
 	u_int option = 0;
 	while (*p >= '0' && *p <= '9') {
@@ -203,6 +202,10 @@ input_exit_osc(input_ctx *ictx)
 	}
 	if (*p == ';')
 		p++;
+
+	// Only the size: the text may be clipboard contents.
+	log_debug("%s: %u, %zu bytes (end %s)", __func__, option, strlen(p),
+	    ictx->input_end == INPUT_END_ST ? "ST" : "BEL");
 
 	switch (option) {
 	case 0:
@@ -281,7 +284,8 @@ input_dcs_dispatch(input_ctx *ictx)
 
 	if (ictx->flags & INPUT_DISCARD)
 		return 0;
-	log_debug("%s: \"%s\"", __func__, buf.c_str());
+	// Only the size: what passes through may carry clipboard contents.
+	log_debug("%s: %zu bytes", __func__, buf.size());
 
 	// Passed through unchanged to the terminals showing the pane.
 	if (buf.compare(0, prefixlen, prefix) == 0) {

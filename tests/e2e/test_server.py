@@ -1,5 +1,6 @@
 """The server process: starting under the lock file, its socket, who may
 connect, shutting down, and clients that misbehave or vanish."""
+import base64
 import fcntl
 import os
 import shutil
@@ -161,6 +162,25 @@ def test_log_names_environment_variables_without_values(ferl):
     text = open(os.path.join(ferl.tmpdir, log), errors="replace").read()
     assert "IDENTIFY_ENVIRON FERL_TEST_SECRET\n" in text
     assert "hunter2" not in text
+
+
+def test_log_leaves_out_clipboard_contents(ferl):
+    # The payload is read from a file, so no command line carries it.
+    secret = "clipboard-secret-7f3a"
+    payload = base64.b64encode(secret.encode())
+    (ferl.tmpdir / "osc").write_bytes(b"\033]52;c;" + payload + b"\007")
+    (ferl.tmpdir / "conf").write_text("set -g set-clipboard on\n")
+    r = ferl.run("-v", "-f", ferl.tmpdir / "conf", "new-session", "-d",
+                 "cat osc; exec sleep 60")
+    assert r.status == 0, r.stderr
+    # The pane's program set the clipboard: it is the newest buffer.
+    wait_until(lambda: ferl.run("show-buffer").stdout == secret,
+               what="the clipboard")
+    logs = [p for p in ferl.tmpdir.iterdir() if p.suffix == ".log"]
+    assert any(p.name.startswith("ferl-server-") for p in logs)
+    for log in logs:
+        text = log.read_bytes()
+        assert payload not in text and secret.encode() not in text, log
 
 
 def test_kill_server(ferl, held):
