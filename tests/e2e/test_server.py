@@ -82,19 +82,26 @@ def wait_serving(ferl):
                "no current target\n", what="the server")
 
 
+def parent_pid(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        return int(f.read().rsplit(") ", 1)[1].split()[1])
+
+
 def server_pids(ferl):
     # By the server's own title: a client that has not yet retitled itself
-    # still shows its command line, "start-server" and all.
+    # still shows its command line, "start-server" and all. A pane's child
+    # just forked still carries the title too, so a match whose parent also
+    # matches is not a server.
     title = f"server ({ferl.socket})".encode()
-    pids = []
+    found = {}
     for pid in ferl.processes():
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
                 if title in f.read():
-                    pids.append(pid)
-        except OSError:
+                    found[pid] = parent_pid(pid)
+        except (OSError, IndexError, ValueError):
             pass
-    return pids
+    return [pid for pid, ppid in found.items() if ppid not in found]
 
 
 def gone(pid):
