@@ -161,11 +161,14 @@ TEST_F(FormatJobs, RerunsOnlyWhenDueOrChanged)
 	options_set_string(global_s_options, "@value", false, "two");
 	const char *slow = "#(sleep 5; echo #{@value})";
 	expand(slow);
-	job *first = all_jobs.front();
+	ASSERT_EQ(all_jobs.size(), 1u);
+	std::string first = all_jobs.front()->cmd;
 	options_set_string(global_s_options, "@value", false, "three");
 	expand(slow);
+	// The freed job's address may come back for the new one: tell the
+	// runs apart by their commands.
 	ASSERT_EQ(all_jobs.size(), 1u);
-	EXPECT_NE(all_jobs.front(), first);
+	EXPECT_NE(all_jobs.front()->cmd, first);
 	EXPECT_NE(all_jobs.front()->cmd.find("three"), std::string::npos);
 	job_kill_all();
 	finish_jobs();
