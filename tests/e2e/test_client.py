@@ -383,3 +383,47 @@ def test_utf8_terminal_from_environment(ferl, server, env, utf8):
     assert bool(server.identify()["flags"] & CLIENT_UTF8) == utf8
     server.send(MSG_EXIT, int32(0))
     assert client.finish()[0] == 0
+
+
+def test_write_error_is_answered_and_fails_the_client(ferl, server):
+    with open("/dev/full", "wb") as full:
+        p = subprocess.Popen(ferl.argv(["show-buffer"]), stdout=full,
+                             stdin=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, env=ferl.env,
+                             cwd=ferl.tmpdir)
+    server.identify()
+    assert write_open(server, 1, 1) == (1, 0)
+    server.send(MSG_WRITE, int32(1) + b"lost")
+    # The server learns of the failure as a second answer on the stream.
+    ready = server.expect(MSG_WRITE_READY)
+    assert unpack_ints(ready.data, 2) == (1, errno.ENOSPC)
+    server.send(MSG_EXIT, int32(0))
+    _, err = p.communicate(timeout=10)
+    assert (p.returncode, err) == (1, b"")
+
+
+def test_shell_not_asked_for_is_ignored(ferl, server):
+    client = Client(ferl, "list-sessions")
+    server.identify()
+    server.send(MSG_SHELL, b"/bin/sh\0")
+    server.send(MSG_EXIT, int32(3))
+    assert client.finish() == (3, "", "")
+
+
+def test_open_path_is_read_within_the_message(ferl, server):
+    # A path without its NUL ends with the message; one with text after
+    # its NUL ends at the NUL.
+    client = Client(ferl, "save-buffer")
+    server.identify()
+    for stream, path in ((3, b"unterminated"), (4, b"cut\0junk")):
+        server.send(MSG_WRITE_OPEN, int32(stream, -1, 0) +
+                    str(ferl.tmpdir).encode() + b"/" + path)
+        assert unpack_ints(server.expect(MSG_WRITE_READY).data, 2) == \
+            (stream, 0)
+        server.send(MSG_WRITE, int32(stream) + b"data")
+        server.send(MSG_WRITE_CLOSE, int32(stream))
+    server.send(MSG_EXIT, int32(0))
+    assert client.finish() == (0, "", "")
+    assert sorted(p.name for p in ferl.tmpdir.iterdir()
+                  if p.name != "sock") == ["cut", "unterminated"]
+    assert (ferl.tmpdir / "unterminated").read_bytes() == b"data"
