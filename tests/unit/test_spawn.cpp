@@ -8,6 +8,7 @@
 #include "server/log.h"
 #include "server/spawn.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -297,6 +298,79 @@ TEST_F(Spawning, Failures)
 	// Still running.
 	EXPECT_NE(wl->window->active->fd, -1);
 	EXPECT_EQ(kill(wl->window->active->pid, 0), 0);
+}
+
+// Spawns with no descriptor left to open, so the pseudo-terminal cannot be
+// made and the spawn fails as a fork would.
+static winlink *
+spawn_without_descriptors(session *s, int idx, int flags, std::string *cause)
+{
+	spawn_context sc;
+	sc.s = s;
+	sc.argv = {"true"};
+	sc.idx = idx;
+	sc.cwd = "/";
+	sc.flags = flags;
+
+	int lowest = dup(0);
+	close(lowest);
+	rlimit old;
+	getrlimit(RLIMIT_NOFILE, &old);
+	rlimit low = old;
+	low.rlim_cur = lowest;
+	setrlimit(RLIMIT_NOFILE, &low);
+	winlink *wl = spawn_window(&sc, cause);
+	setrlimit(RLIMIT_NOFILE, &old);
+	return wl;
+}
+
+TEST_F(Spawning, FailedSpawnLeavesNoDanglingWindow)
+{
+	std::string cause;
+
+	// A pane made and ended first: the sanitizer's checks of a type it
+	// has not met yet need descriptors, and none are left below.
+	session *warm = new_session("warm");
+	spawn_context sc;
+	sc.s = warm;
+	sc.argv = {"true"};
+	sc.idx = -1;
+	sc.cwd = "/";
+	ASSERT_NE(spawn_window(&sc, &cause), nullptr) << cause;
+	session_destroy(warm, 0, "test");
+	notified();
+
+	// A new session's first window: nothing current, nothing linked.
+	session *fresh = new_session("fresh");
+	EXPECT_EQ(spawn_without_descriptors(fresh, -1, 0, &cause), nullptr);
+	EXPECT_EQ(cause.rfind("fork failed: ", 0), 0u) << cause;
+	EXPECT_EQ(fresh->curw, nullptr);
+	EXPECT_TRUE(fresh->windows.empty());
+
+	// Beside other windows: the current and last windows stay.
+	winlink *w0 = new_window(s, 0);
+	winlink *w1 = new_window(s, 1);
+	session_select(s, 1);
+	cause.clear();
+	EXPECT_EQ(spawn_without_descriptors(s, 2, 0, &cause), nullptr);
+	EXPECT_FALSE(cause.empty());
+	EXPECT_EQ(s->curw, w1);
+	EXPECT_EQ(stack(s), std::vector<int>{0});
+	EXPECT_EQ(indexes(s), (std::vector<int>{0, 1}));
+
+	// Replacing the current window: the last one becomes current.
+	EXPECT_EQ(spawn_without_descriptors(s, 1, SPAWN_KILL, &cause),
+	    nullptr);
+	EXPECT_EQ(s->curw, w0);
+	EXPECT_TRUE(stack(s).empty());
+	EXPECT_EQ(indexes(s), std::vector<int>{0});
+
+	// Replacing the only window: no session is left without windows.
+	EXPECT_EQ(spawn_without_descriptors(s, 0, SPAWN_KILL, &cause),
+	    nullptr);
+	EXPECT_FALSE(session_alive(s));
+	EXPECT_TRUE(session_alive(fresh));
+	notified();
 }
 
 TEST_F(Spawning, KillReplacesTheCurrentWindowAndRespawnKeepsOnePane)
