@@ -72,6 +72,16 @@ def test_set_show_and_delete_buffers(session):
         assert (r.status, r.stderr) == (1, error + "\n")
 
 
+def test_list_buffers_newest_first_with_a_format(session):
+    ferl = session
+    ok(ferl.run("set-buffer", "-b", "old", "hello"))
+    ok(ferl.run("set-buffer", "-b", "new", "abc"))
+    assert ok(ferl.run("list-buffers")) == \
+        'new: 3 bytes: "abc"\nold: 5 bytes: "hello"\n'
+    assert ok(ferl.run("list-buffers", "-F",
+                       "#{buffer_name}=#{buffer_size}")) == "new=3\nold=5\n"
+
+
 def test_save_and_load_through_files_and_standard_streams(session):
     ferl = session
     data = bytes(range(256)) * 3

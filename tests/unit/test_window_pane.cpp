@@ -7,6 +7,9 @@
 #include "terminal/colour.h"
 #include "terminal/input.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using PaneModel = ObjectWorld;
@@ -115,6 +118,80 @@ TEST_F(PaneModel, KeysWithoutProgramAreDropped)
 	    nullptr), 0);
 	EXPECT_EQ(window_pane_key(wp, nullptr, nullptr, nullptr,
 	    keyc_mouse(key_mouse_kind::down1, key_mouse_place::pane), nullptr), -1);
+}
+
+// Each pane's terminal is one end of a socket pair; the test reads what the
+// pane's program would.
+struct fake_programs {
+	std::vector<int> far;
+
+	explicit fake_programs(window *w)
+	{
+		for (window_pane *wp : w->panes) {
+			int sv[2];
+			EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+			wp->fd = sv[0];
+			window_pane_set_event(wp);
+			far.push_back(sv[1]);
+		}
+	}
+	~fake_programs()
+	{
+		for (int fd : far)
+			close(fd);
+	}
+
+	// What each pane's program has read since the last call.
+	std::vector<std::string>
+	read_all()
+	{
+		test_loop_turns();
+		std::vector<std::string> out;
+		for (int fd : far) {
+			char buf[64];
+			ssize_t n = recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+			out.emplace_back(buf, n > 0 ? (size_t)n : 0);
+		}
+		return out;
+	}
+};
+
+TEST_F(PaneModel, SynchronizedKeysReachEveryPaneThatTakesInput)
+{
+	window *w = new_window(new_session("s"), 0, 5)->window;
+	fake_programs programs(w);
+	window_pane *target = w->panes[0];
+	using seen = std::vector<std::string>;
+
+	auto key = [&](key_code k) {
+		EXPECT_EQ(window_pane_key(target, nullptr, nullptr, nullptr, k,
+		    nullptr), 0);
+		return programs.read_all();
+	};
+
+	EXPECT_EQ(key('a'), (seen{"a", "", "", "", ""}));
+
+	options_set_number(w->options, "synchronize-panes", 1);
+	EXPECT_EQ(key('b'), (seen{"b", "b", "b", "b", "b"}));
+
+	// Not a pane in a mode, one whose input is off, nor a dead one.
+	mode_calls.clear();
+	ASSERT_EQ(window_pane_set_mode(w->panes[2], &mode_a, nullptr, nullptr),
+	    0);
+	w->panes[3]->flags |= PANE_INPUTOFF;
+	window_pane *dead = w->panes[4];
+	dead->event.reset();
+	close(dead->fd);
+	dead->fd = -1;
+	EXPECT_EQ(key('c'), (seen{"c", "c", "", "", ""}));
+	EXPECT_EQ(mode_calls, std::vector<std::string>{"init a-mode"});
+
+	// Zoomed, only the pane shown takes the key.
+	window_set_active_pane(w, target, 0);
+	w->flags |= WINDOW_ZOOMED;
+	EXPECT_EQ(key('d'), (seen{"d", "", "", "", ""}));
+	w->flags &= ~WINDOW_ZOOMED;
+	window_pane_reset_mode(w->panes[2]);
 }
 
 TEST_F(PaneModel, Palette)
