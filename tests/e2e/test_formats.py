@@ -179,3 +179,27 @@ def test_window_names_follow_the_running_command(ferl):
             break
         time.sleep(0.1)
     assert names == "sleep|1\nfixed|0\n"
+
+
+def test_pane_titles_reach_commands_only_as_text(ferl):
+    # The pane's program names itself with shell syntax; a command that
+    # shows the title writes it to a file instead of running it.
+    mark = ferl.tmpdir / "ran"
+    out = ferl.tmpdir / "title"
+    title = f"$(touch {mark}) `touch {mark}`; touch {mark} 'q' \"d\""
+    (ferl.tmpdir / "title.txt").write_text(title)
+    script = ferl.tmpdir / "name.sh"
+    script.write_text("printf '\\033]2;%s\\033\\\\' \"$(cat title.txt)\"\n"
+                      "exec sleep 30\n")
+    run_ok(ferl, "new-session", "-d", "-c", ferl.tmpdir, f"sh {script}")
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        if run_ok(ferl, "list-panes", "-F", "#{pane_title}") == title + "\n":
+            break
+        time.sleep(0.05)
+    run_ok(ferl, "list-panes", "-F",
+           f"#(printf %s \"#{{pane_title}}\" >{out}.new; mv {out}.new {out})")
+    while not out.exists() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    assert out.read_text() == title
+    assert not mark.exists()
