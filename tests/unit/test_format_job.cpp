@@ -253,12 +253,14 @@ TEST_F(FormatJobs, NewProgramValuesRunAgain)
 	};
 	expand("one");
 	ASSERT_EQ(all_jobs.size(), 1u);
-	job *first = all_jobs.front();
+	// The command text is the same: the process tells the runs apart (a
+	// freed job's address may come back for the new one).
+	pid_t first = all_jobs.front()->pid;
 	expand("one");
-	EXPECT_EQ(all_jobs.front(), first);
+	EXPECT_EQ(all_jobs.front()->pid, first);
 	expand("two");
 	ASSERT_EQ(all_jobs.size(), 1u);
-	EXPECT_NE(all_jobs.front(), first);
+	EXPECT_NE(all_jobs.front()->pid, first);
 	EXPECT_EQ(all_jobs.front()->cmd.find("two"), std::string::npos);
 	job_kill_all();
 	finish_jobs();
