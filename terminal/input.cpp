@@ -263,6 +263,21 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 			off = end;
 			continue;
 		}
+		// So does a whole UTF-8 character, decoded in one step rather
+		// than a byte at a time through the state machine (which
+		// still takes one cut short by the end of the read, or bad).
+		if (ictx->state == &input_state_ground && buf[off] >= 0xc2 &&
+		    !ictx->utf8started) {
+			utf8_data ud;
+			size_t used;
+			if (utf8_take(&ud, buf + off, len - off, &used)) {
+				if (sctx->item->used != 0)
+					screen_write_collect_end(sctx);
+				input_print_utf8(ictx, &ud, buf[off + used - 1]);
+				off += used;
+				continue;
+			}
+		}
 		if (ictx->state == &input_state_ground && buf[off] == '\033') {
 			size_t used = input_csi_whole(ictx, buf + off, len - off);
 			if (used != 0) {

@@ -52,6 +52,33 @@ input_print_text(input_ctx *ictx, const u_char *text, size_t len)
 	ictx->ch = ictx->last = text[len - 1];
 }
 
+// A UTF-8 character is complete in ictx->utf8data: write it.
+static void
+input_utf8_done(input_ctx *ictx)
+{
+	utf8_data *ud = &ictx->utf8data;
+
+	ictx->utf8started = 0;
+	if (log_enabled())
+		log_debug("%s %hhu '%*s' (width %hhu)", __func__, ud->size,
+		    (int)ud->size, ud->data, ud->width);
+
+	utf8_copy(&ictx->cell.cell.data, ud);
+	screen_write_collect_add(&ictx->ctx, &ictx->cell.cell);
+}
+
+// Takes a whole character found in one read (last is its last byte), leaving
+// the parser as input_top_bit_set leaves it after the same bytes one at a
+// time.
+void
+input_print_utf8(input_ctx *ictx, const utf8_data *ud, u_char last)
+{
+	ictx->ch = last;
+	ictx->last = -1;
+	ictx->utf8data = *ud;
+	input_utf8_done(ictx);
+}
+
 int
 input_top_bit_set(input_ctx *ictx)
 {
@@ -74,14 +101,7 @@ input_top_bit_set(input_ctx *ictx)
 	case UTF8_DONE:
 		break;
 	}
-	ictx->utf8started = 0;
-
-	if (log_enabled())
-		log_debug("%s %hhu '%*s' (width %hhu)", __func__, ud->size,
-		    (int)ud->size, ud->data, ud->width);
-
-	utf8_copy(&ictx->cell.cell.data, ud);
-	screen_write_collect_add(&ictx->ctx, &ictx->cell.cell);
+	input_utf8_done(ictx);
 	return 0;
 }
 

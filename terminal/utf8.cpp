@@ -39,17 +39,26 @@ utf8_copy(utf8_data *to, const utf8_data *from)
 		memset(to->data + to->size, 0, UTF8_SIZE - to->size);
 }
 
+// How many bytes a character starting with ch takes, or 0 when ch does not
+// start one.
+static unsigned char
+utf8_lead_size(unsigned char ch)
+{
+	if (ch >= 0xc2 && ch <= 0xdf)
+		return 2;
+	if (ch >= 0xe0 && ch <= 0xef)
+		return 3;
+	if (ch >= 0xf0 && ch <= 0xf4)
+		return 4;
+	return 0;
+}
+
 utf8_state
 utf8_open(utf8_data *ud, unsigned char ch)
 {
 	memset(ud, 0, sizeof *ud);
-	if (ch >= 0xc2 && ch <= 0xdf)
-		ud->size = 2;
-	else if (ch >= 0xe0 && ch <= 0xef)
-		ud->size = 3;
-	else if (ch >= 0xf0 && ch <= 0xf4)
-		ud->size = 4;
-	else
+	ud->size = utf8_lead_size(ch);
+	if (ud->size == 0)
 		return UTF8_ERROR;
 	utf8_append(ud, ch);
 	return UTF8_MORE;
@@ -141,6 +150,31 @@ utf8_append(utf8_data *ud, unsigned char ch)
 		return UTF8_ERROR;
 	ud->width = width;
 	return UTF8_DONE;
+}
+
+bool
+utf8_take(utf8_data *ud, const unsigned char *s, size_t len, size_t *used)
+{
+	size_t size = utf8_lead_size(s[0]);
+	if (size == 0 || len < size)
+		return false;
+	for (size_t i = 1; i < size; i++) {
+		if ((s[i] & 0xc0) != 0x80)
+			return false;
+	}
+
+	memset(ud, 0, sizeof *ud);
+	memcpy(ud->data, s, size);
+	ud->have = ud->size = size;
+	long wc = utf8_decode(ud);
+	if (wc == -1)
+		return false;
+	int width = utf8_cached_width(wc);
+	if (width < 0)
+		return false;
+	ud->width = width;
+	*used = size;
+	return true;
 }
 
 utf8_state

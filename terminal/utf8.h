@@ -45,6 +45,13 @@ void utf8_copy(utf8_data *to, const utf8_data *from);
 utf8_state utf8_open(utf8_data *ud, unsigned char ch);
 
 utf8_state utf8_append(utf8_data *ud, unsigned char ch);
+// Takes a whole, good character from the start of s (len bytes there) in
+// one step: true with *ud exactly as utf8_open and utf8_append would leave
+// it and *used its length. False for anything else (no lead byte, cut short
+// by len, a bad continuation byte, refused), which the caller assembles byte
+// by byte as before; *ud is then undefined.
+bool utf8_take(utf8_data *ud, const unsigned char *s, size_t len,
+    size_t *used);
 utf8_state utf8_combine(const utf8_data *ud, wchar_t *wc);
 utf8_state utf8_split(wchar_t wc, utf8_data *ud);
 

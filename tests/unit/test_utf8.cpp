@@ -98,6 +98,18 @@ TEST_F(Utf8Test, AssemblyAgreesWithTheLocale)
 				ASSERT_EQ(state, UTF8_DONE) << testing::PrintToString(s);
 				ASSERT_EQ(ud.width, width) << testing::PrintToString(s);
 			}
+
+			// Taken whole, it is the same record or refused alike.
+			utf8_data whole;
+			size_t used = 0;
+			bool taken = utf8_take(&whole, (const unsigned char *)s.data(),
+			    s.size(), &used);
+			ASSERT_EQ(taken, state == UTF8_DONE) << testing::PrintToString(s);
+			if (taken) {
+				ASSERT_EQ(used, s.size());
+				ASSERT_EQ(memcmp(&whole, &ud, sizeof ud), 0)
+				    << testing::PrintToString(s);
+			}
 		}
 	};
 
@@ -120,6 +132,42 @@ TEST_F(Utf8Test, AssemblyAgreesWithTheLocale)
 					check({ (unsigned char)a, (unsigned char)b,
 					    (unsigned char)c, (unsigned char)d });
 			}
+		}
+	}
+}
+
+// What utf8_take leaves to byte-by-byte assembly: no lead byte, a character
+// cut short by the end of the bytes, a bad continuation byte. Bytes after a
+// whole character are not its business.
+TEST_F(Utf8Test, TakingWholeLeavesTheRestToAssembly)
+{
+	struct {
+		const char *bytes;
+		size_t len;
+		size_t used;	// 0 for refused
+	} cases[] = {
+		{ "\xe4\xb8\xad", 3, 3 },
+		{ "\xe4\xb8\xadtail", 7, 3 },
+		{ "\xc3\xa9\xc3\xa9", 4, 2 },
+		{ "\xe4\xb8\xad", 2, 0 },
+		{ "\xf0\x9f\x98\x80", 3, 0 },
+		{ "\xe4\x41\x42", 3, 0 },
+		{ "\xc3\xc3", 2, 0 },
+		{ "\x80\x80", 2, 0 },
+		{ "\xc1\xbf", 2, 0 },
+		{ "\xf5\x80\x80\x80", 4, 0 },
+		{ "a", 1, 0 },
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(testing::PrintToString(std::string(c.bytes, c.len)));
+		utf8_data ud;
+		size_t used = 0;
+		bool taken = utf8_take(&ud, (const unsigned char *)c.bytes, c.len,
+		    &used);
+		EXPECT_EQ(taken, c.used != 0);
+		if (taken) {
+			EXPECT_EQ(used, c.used);
+			EXPECT_EQ(ud.size, c.used);
 		}
 	}
 }
