@@ -159,9 +159,8 @@ grid_extended_cell(grid_line *gl, grid_cell_entry *gce, const grid_cell *gc,
 }
 
 static void
-grid_clear_cell(grid *gd, u_int px, u_int py, u_int bg)
+grid_clear_line_cell(grid_line *gl, u_int px, u_int bg)
 {
-	grid_line *gl = &gd->linedata[py];
 	grid_cell_entry *gce = &gl->celldata[px];
 
 	*gce = grid_cleared_entry;
@@ -176,6 +175,12 @@ grid_clear_cell(grid *gd, u_int px, u_int py, u_int bg)
 	if (bg & COLOUR_FLAG_256)
 		gce->flags |= GRID_FLAG_BG256;
 	gce->data.bg = bg;
+}
+
+static void
+grid_clear_cell(grid *gd, u_int px, u_int py, u_int bg)
+{
+	grid_clear_line_cell(&gd->linedata[py], px, bg);
 }
 
 // Appends n cleared entries, copied from a table of them: far quicker than
@@ -213,10 +218,9 @@ grid_recycle_line(grid *gd, grid_line *gl)
 	gd->spare.push_back(std::move(cells));
 }
 
-void
-grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg)
+static void
+grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
 {
-	grid_line *gl = &gd->linedata[py];
 	if (sx <= gl->cellsize())
 		return;
 
@@ -238,8 +242,14 @@ grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg)
 	grid_fill_cleared(gl, want - old);
 	if (bg != 8) {
 		for (u_int xx = old; xx < want; xx++)
-			grid_clear_cell(gd, xx, py, bg);
+			grid_clear_line_cell(gl, xx, bg);
 	}
+}
+
+void
+grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg)
+{
+	grid_expand_line1(gd, &gd->linedata[py], sx, bg);
 }
 
 void
@@ -342,10 +352,14 @@ grid_set_cell(grid *gd, u_int px, u_int py, const grid_cell *gc)
 {
 	if (!grid_check_y(gd, __func__, py))
 		return;
+	grid_set_line_cell(gd, &gd->linedata[py], px, gc);
+}
 
-	grid_line *gl = &gd->linedata[py];
+void
+grid_set_line_cell(grid *gd, grid_line *gl, u_int px, const grid_cell *gc)
+{
 	if (px >= gl->cellsize())
-		grid_expand_line(gd, py, px + 1, 8);
+		grid_expand_line1(gd, gl, px + 1, 8);
 	if (px + 1 > gl->cellused)
 		gl->cellused = px + 1;
 
@@ -370,7 +384,7 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 
 	grid_line *gl = &gd->linedata[py];
 	if (px + n > gl->cellsize())
-		grid_expand_line(gd, py, px + n, 8);
+		grid_expand_line1(gd, gl, px + n, 8);
 	if (px + n > gl->cellused)
 		gl->cellused = px + n;
 

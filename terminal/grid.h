@@ -189,3 +189,45 @@ std::string grid_view_string_cells(const grid *gd, u_int px, u_int py,
 // and how many columns does it take.
 bool grid_view_is_padding(const grid *gd, u_int px, u_int py);
 u_int grid_view_width(const grid *gd, u_int px, u_int py);
+
+// The same looks and setting a cell, for a caller that has looked up visible
+// row py's line once (grid_view_line; the line stays put until lines are
+// added or removed) and works along it: a cell past the end of the line
+// reads as the default cell.
+grid_line *grid_view_line(grid *gd, u_int py);
+void grid_set_line_cell(grid *gd, grid_line *gl, u_int px,
+    const grid_cell *gc);
+
+// The record of an extended entry, or null for a packed one (or a record
+// that is missing).
+inline const grid_cell *
+grid_line_record(const grid_line *gl, const grid_cell_entry *gce)
+{
+	if ((gce->flags & GRID_FLAG_EXTENDED) && gce->offset < gl->extdsize())
+		return &gl->extddata[gce->offset];
+	return nullptr;
+}
+
+inline bool
+grid_line_is_padding(const grid_line *gl, u_int px)
+{
+	if (px >= gl->cellsize())
+		return false;
+	const grid_cell_entry *gce = &gl->celldata[px];
+	if (~gce->flags & GRID_FLAG_EXTENDED)
+		return gce->flags & GRID_FLAG_PADDING;
+	const grid_cell *gc = grid_line_record(gl, gce);
+	return gc != nullptr && (gc->flags & GRID_FLAG_PADDING);
+}
+
+inline u_int
+grid_line_width(const grid_line *gl, u_int px)
+{
+	if (px >= gl->cellsize())
+		return 1;
+	const grid_cell_entry *gce = &gl->celldata[px];
+	if (~gce->flags & GRID_FLAG_EXTENDED)
+		return (gce->flags & GRID_FLAG_PADDING) ? 0 : 1;
+	const grid_cell *gc = grid_line_record(gl, gce);
+	return gc != nullptr ? gc->data.width : 1;
+}

@@ -177,44 +177,26 @@ grid_view_string_cells(const grid *gd, u_int px, u_int py, u_int nx)
 	    false, false, false);
 }
 
-// The record or entry of a visible cell, for the cheap looks: null when the
-// cell does not exist (it reads as the default cell).
-static const grid_cell_entry *
-grid_view_entry(const grid *gd, u_int px, u_int py, const grid_cell **gc)
+grid_line *
+grid_view_line(grid *gd, u_int py)
 {
-	u_int y = grid_view_y(gd, py);
-	*gc = nullptr;
-	if (y >= gd->linedata.size())
-		return nullptr;
-	const grid_line *gl = &gd->linedata[y];
-	if (px >= gl->cellsize())
-		return nullptr;
-	const grid_cell_entry *gce = &gl->celldata[px];
-	if ((gce->flags & GRID_FLAG_EXTENDED) && gce->offset < gl->extdsize())
-		*gc = &gl->extddata[gce->offset];
-	return gce;
+	return &gd->linedata[grid_view_y(gd, py)];
 }
 
 bool
 grid_view_is_padding(const grid *gd, u_int px, u_int py)
 {
-	const grid_cell *gc;
-	const grid_cell_entry *gce = grid_view_entry(gd, px, py, &gc);
-	if (gc != nullptr)
-		return gc->flags & GRID_FLAG_PADDING;
-	return gce != nullptr && (~gce->flags & GRID_FLAG_EXTENDED) &&
-	    (gce->flags & GRID_FLAG_PADDING);
+	u_int y = grid_view_y(gd, py);
+	if (y >= gd->linedata.size())
+		return false;
+	return grid_line_is_padding(&gd->linedata[y], px);
 }
 
 u_int
 grid_view_width(const grid *gd, u_int px, u_int py)
 {
-	const grid_cell *gc;
-	const grid_cell_entry *gce = grid_view_entry(gd, px, py, &gc);
-	if (gc != nullptr)
-		return gc->data.width;
-	if (gce != nullptr && (~gce->flags & GRID_FLAG_EXTENDED) &&
-	    (gce->flags & GRID_FLAG_PADDING))
-		return 0;	// packed padding
-	return 1;
+	u_int y = grid_view_y(gd, py);
+	if (y >= gd->linedata.size())
+		return 1;
+	return grid_line_width(&gd->linedata[y], px);
 }

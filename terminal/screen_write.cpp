@@ -340,25 +340,26 @@ screen_write_collect_end(screen_write_ctx *ctx)
 	// with default cells, on the left and on the right. Only a line with
 	// extended cells can hold wide characters.
 	grid *gd = s->grid;
-	bool wide = gd->linedata[gd->hsize + s->cy].flags & GRID_LINE_EXTENDED;
+	grid_line *gl = grid_view_line(gd, s->cy);
+	bool wide = gl->flags & GRID_LINE_EXTENDED;
 	if (wide && s->cx != 0) {
 		u_int xx;
 		for (xx = s->cx; xx > 0; xx--) {
-			if (!grid_view_is_padding(gd, xx, s->cy))
+			if (!grid_line_is_padding(gl, xx))
 				break;
-			grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
+			grid_set_line_cell(gd, gl, xx, &grid_default_cell);
 		}
-		if (grid_view_width(gd, xx, s->cy) > 1)
-			grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
+		if (grid_line_width(gl, xx) > 1)
+			grid_set_line_cell(gd, gl, xx, &grid_default_cell);
 	}
 
 	grid_view_set_cells(s->grid, s->cx, s->cy, &ci->gc, ci->data, ci->used);
 	screen_write_set_cursor(ctx, s->cx + ci->used, -1);
 
 	for (u_int xx = s->cx; wide && xx < screen_size_x(s); xx++) {
-		if (!grid_view_is_padding(gd, xx, s->cy))
+		if (!grid_line_is_padding(gl, xx))
 			break;
-		grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
+		grid_set_line_cell(gd, gl, xx, &grid_default_cell);
 	}
 }
 
@@ -503,28 +504,29 @@ screen_write_combine(screen_write_ctx *ctx, const utf8_data *ud, u_int *xx)
 
 // Writing over part of a wide character replaces the rest of it with
 // default cells. Returns whether anything was replaced.
+// (gl is the cursor's line.)
 static bool
-screen_write_overwrite(screen_write_ctx *ctx, u_int width)
+screen_write_overwrite(screen_write_ctx *ctx, grid_line *gl, u_int width)
 {
 	screen *s = ctx->s;
 	grid *gd = s->grid;
 	bool done = false;
 
 	// What is under the cursor now: padding, and how wide.
-	bool padding = grid_view_is_padding(gd, s->cx, s->cy);
-	u_int now_width = grid_view_width(gd, s->cx, s->cy);
+	bool padding = grid_line_is_padding(gl, s->cx);
+	u_int now_width = grid_line_width(gl, s->cx);
 
 	if (padding) {
 		// Padding under the cursor: clear it back to its character.
 		u_int xx = s->cx + 1;
 		while (--xx > 0) {
-			if (!grid_view_is_padding(gd, xx, s->cy))
+			if (!grid_line_is_padding(gl, xx))
 				break;
 			log_debug("%s: padding at %u,%u", __func__, xx, s->cy);
-			grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
+			grid_set_line_cell(gd, gl, xx, &grid_default_cell);
 		}
 		log_debug("%s: character at %u,%u", __func__, xx, s->cy);
-		grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
+		grid_set_line_cell(gd, gl, xx, &grid_default_cell);
 		done = true;
 	}
 
@@ -532,22 +534,22 @@ screen_write_overwrite(screen_write_ctx *ctx, u_int width)
 	if (width != 1 || now_width != 1 || padding) {
 		u_int xx = s->cx + width - 1;
 		while (++xx < screen_size_x(s)) {
-			if (!grid_view_is_padding(gd, xx, s->cy))
+			if (!grid_line_is_padding(gl, xx))
 				break;
 			log_debug("%s: overwrite at %u,%u", __func__, xx, s->cy);
-			grid_view_set_cell(gd, xx, s->cy, &grid_default_cell);
+			grid_set_line_cell(gd, gl, xx, &grid_default_cell);
 			done = true;
 		}
 	}
 	return done;
 }
 
-// Is the cell already stored at the cursor, so that nothing need be sent?
+// Is the cell already stored at the cursor (on line gl), so that nothing
+// need be sent?
 static bool
-screen_write_unchanged(const screen *s, const grid_cell *gc)
+screen_write_unchanged(const screen *s, const grid_line *gl,
+    const grid_cell *gc)
 {
-	const grid_line *gl = &s->grid->linedata[s->grid->hsize + s->cy];
-
 	if (s->cx >= gl->cellsize())
 		return grid_cells_equal(gc, &grid_default_cell);
 
@@ -625,32 +627,34 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 	}
 	screen_write_initctx(ctx, &ttyctx);
 
-	const grid_line *gl = &gd->linedata[gd->hsize + s->cy];
-	if ((gl->flags & GRID_LINE_EXTENDED) && screen_write_overwrite(ctx, width))
+	// No lines come or go from here on: the cursor's line stays put.
+	grid_line *gl = grid_view_line(gd, s->cy);
+	if ((gl->flags & GRID_LINE_EXTENDED) &&
+	    screen_write_overwrite(ctx, gl, width))
 		skip = false;
 
 	// Padding for the columns a wide character covers.
 	for (u_int xx = s->cx + 1; xx < s->cx + width; xx++) {
 		log_debug("%s: new padding at %u,%u", __func__, xx, s->cy);
-		grid_view_set_cell(gd, xx, s->cy, &screen_write_pad_cell);
+		grid_set_line_cell(gd, gl, xx, &screen_write_pad_cell);
 		skip = false;
 	}
 
 	if (skip)
-		skip = screen_write_unchanged(s, gc);
+		skip = screen_write_unchanged(s, gl, gc);
 
 	bool selected = screen_check_selection(s, s->cx, s->cy);
 	grid_cell tmp_gc;
 	if (selected && (~gc->flags & GRID_FLAG_SELECTED)) {
 		tmp_gc = *gc;
 		tmp_gc.flags |= GRID_FLAG_SELECTED;
-		grid_view_set_cell(gd, s->cx, s->cy, &tmp_gc);
+		grid_set_line_cell(gd, gl, s->cx, &tmp_gc);
 	} else if (!selected && (gc->flags & GRID_FLAG_SELECTED)) {
 		tmp_gc = *gc;
 		tmp_gc.flags &= ~GRID_FLAG_SELECTED;
-		grid_view_set_cell(gd, s->cx, s->cy, &tmp_gc);
+		grid_set_line_cell(gd, gl, s->cx, &tmp_gc);
 	} else if (!skip)
-		grid_view_set_cell(gd, s->cx, s->cy, gc);
+		grid_set_line_cell(gd, gl, s->cx, gc);
 	if (selected)
 		skip = false;
 
