@@ -172,8 +172,12 @@ input_printable_end(const u_char *buf, size_t off, size_t len)
 		memcpy(&x, buf + off, sizeof x);
 		uint64_t low = (x - 0x20 * ones) & ~x;
 		uint64_t high = (x + ones) | x;
-		if ((low | high) & highs)
-			break;
+		uint64_t out = (low | high) & highs;
+		// A borrow or carry only ever marks bytes after the first one
+		// out of range wrongly, never before it: the lowest mark (the
+		// first byte in memory) is exact.
+		if (out != 0)
+			return off + __builtin_ctzll(out) / 8;
 		off += 8;
 	}
 	while (off < len && (u_char)(buf[off] - 0x20) < 0x5f)
@@ -190,6 +194,20 @@ input_printable_end(const u_char *buf, size_t off, size_t len)
 // Returns the bytes taken, or 0 to leave the sequence to the state machine
 // (another shape, a control character inside, too many parameter bytes or
 // not yet complete).
+static bool input_split(input_ctx *ictx);
+static void input_csi_log(const input_ctx *ictx);
+
+// CSI m (colours and attributes, most of the sequences programs send) as
+// input_csi_dispatch takes it, without looking up the entry it always finds.
+static void
+input_csi_sgr(input_ctx *ictx)
+{
+	input_csi_log(ictx);
+	if (input_split(ictx))
+		input_csi_dispatch_sgr(ictx);
+	ictx->last = -1;
+}
+
 static size_t
 input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 {
@@ -226,7 +244,10 @@ input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 		ictx->state = &input_state_csi_parameter;
 	else
 		ictx->state = &input_state_csi_enter;
-	input_csi_dispatch(ictx);
+	if (ictx->ch == 'm' && !marker)
+		input_csi_sgr(ictx);
+	else
+		input_csi_dispatch(ictx);
 	ictx->state = &input_state_ground;
 	input_ground(ictx);
 	return i + 1;
@@ -520,13 +541,18 @@ input_get(const input_ctx *ictx, u_int validx, int minval, int defval)
 }
 
 // Used by the CSI dispatcher: split and look up, or log and give up.
-const input_table_entry *
-input_csi_lookup(input_ctx *ictx)
+static void
+input_csi_log(const input_ctx *ictx)
 {
 	if (log_enabled())
 		log_debug("input_csi_dispatch: '%c' \"%s\" \"%s\"", ictx->ch,
 		    ictx->interm_buf, ictx->param_buf);
+}
 
+const input_table_entry *
+input_csi_lookup(input_ctx *ictx)
+{
+	input_csi_log(ictx);
 	if (!input_split(ictx))
 		return nullptr;
 	const input_table_entry *entry = input_table_find(ictx,
