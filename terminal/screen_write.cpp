@@ -117,9 +117,13 @@ screen_write_row_add(screen_write_ctx *ctx, u_int y,
     screen_write_collect_item *const *items, size_t n)
 {
 	u_int i = screen_write_row_index(ctx, y);
-	if (ctx->list[i].empty())
+	auto &row = ctx->list[i];
+	if (row.empty())
 		ctx->dirty.push_back(i);
-	ctx->list[i].insert(ctx->list[i].end(), items, items + n);
+	if (n == 1)
+		row.push_back(items[0]);	// a run ending: far the commonest
+	else
+		row.insert(row.end(), items, items + n);
 }
 
 static screen_write_collect_item *
