@@ -63,7 +63,10 @@ input_utf8_done(input_ctx *ictx)
 		log_debug("%s %hhu '%*s' (width %hhu)", __func__, ud->size,
 		    (int)ud->size, ud->data, ud->width);
 
-	utf8_copy(&ictx->cell.cell.data, ud);
+	// A whole assembled or taken character is zero past its size already
+	// (utf8_open and utf8_take clear the record first), as utf8_copy
+	// would leave it: a plain copy does.
+	ictx->cell.cell.data = *ud;
 	screen_write_collect_add(&ictx->ctx, &ictx->cell.cell);
 }
 

@@ -639,7 +639,8 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 
 	// Padding for the columns a wide character covers.
 	for (u_int xx = s->cx + 1; xx < s->cx + width; xx++) {
-		log_debug("%s: new padding at %u,%u", __func__, xx, s->cy);
+		if (log_enabled())
+			log_debug("%s: new padding at %u,%u", __func__, xx, s->cy);
 		grid_set_line_cell(gd, gl, xx, &screen_write_pad_cell);
 		skip = false;
 	}

@@ -70,7 +70,8 @@ utf8_open(utf8_data *ud, unsigned char ch)
 // takes the points past U+10FFFF that lead byte F4 can reach (they are not
 // characters, so their width is one column). Decoding here rather than
 // through mbtowc saves a conversion call per character.
-static long
+// (Inlined: it is most of the work for a character taken whole.)
+static inline __attribute__((always_inline)) long
 utf8_decode(const utf8_data *ud)
 {
 	const unsigned char *p = ud->data;
@@ -105,6 +106,18 @@ static constexpr uint8_t UTF8_WIDTH_BAD = 0xff;
 static uint8_t utf8_width_cache[0x140000];	// up to F4 BF BF BF
 
 static int
+utf8_lookup_width(long wc)
+{
+	int width = utf8_width(wc);
+	if (width == -1)
+		utf8_width_cache[wc] = UTF8_WIDTH_BAD;
+	else if (width < UTF8_WIDTH_BAD - 1)
+		utf8_width_cache[wc] = width + 1;
+	return width;
+}
+
+// (Inlined, and the locale asked out of line only the first time.)
+static inline __attribute__((always_inline)) int
 utf8_cached_width(long wc)
 {
 	uint8_t cached = utf8_width_cache[wc];
@@ -112,13 +125,7 @@ utf8_cached_width(long wc)
 		return -1;
 	if (cached != 0)
 		return cached - 1;
-
-	int width = utf8_width(wc);
-	if (width == -1)
-		utf8_width_cache[wc] = UTF8_WIDTH_BAD;
-	else if (width < UTF8_WIDTH_BAD - 1)
-		utf8_width_cache[wc] = width + 1;
-	return width;
+	return utf8_lookup_width(wc);
 }
 
 utf8_state
@@ -164,7 +171,8 @@ utf8_take(utf8_data *ud, const unsigned char *s, size_t len, size_t *used)
 	}
 
 	memset(ud, 0, sizeof *ud);
-	memcpy(ud->data, s, size);
+	for (size_t i = 0; i < size; i++)	// two to four: no call
+		ud->data[i] = s[i];
 	ud->have = ud->size = size;
 	long wc = utf8_decode(ud);
 	if (wc == -1)
