@@ -379,10 +379,17 @@ void
 grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
     const char *s, size_t n)
 {
-	if (!grid_check_y(gd, __func__, py) || n == 0)
+	if (!grid_check_y(gd, __func__, py))
 		return;
+	grid_set_line_cells(gd, &gd->linedata[py], px, gc, s, n);
+}
 
-	grid_line *gl = &gd->linedata[py];
+void
+grid_set_line_cells(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
+    const char *s, size_t n)
+{
+	if (n == 0)
+		return;
 	if (px + n > gl->cellsize())
 		grid_expand_line1(gd, gl, px + n, 8);
 	if (px + n > gl->cellused)

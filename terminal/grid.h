@@ -197,6 +197,8 @@ u_int grid_view_width(const grid *gd, u_int px, u_int py);
 grid_line *grid_view_line(grid *gd, u_int py);
 void grid_set_line_cell(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc);
+void grid_set_line_cells(grid *gd, grid_line *gl, u_int px,
+    const grid_cell *gc, const char *s, size_t n);
 
 // The record of an extended entry, or null for a packed one (or a record
 // that is missing).

@@ -357,7 +357,7 @@ screen_write_collect_end(screen_write_ctx *ctx)
 			grid_set_line_cell(gd, gl, xx, &grid_default_cell);
 	}
 
-	grid_view_set_cells(s->grid, s->cx, s->cy, &ci->gc, ci->data, ci->used);
+	grid_set_line_cells(gd, gl, s->cx, &ci->gc, ci->data, ci->used);
 	screen_write_set_cursor(ctx, s->cx + ci->used, -1);
 
 	for (u_int xx = s->cx; wide && xx < screen_size_x(s); xx++) {
