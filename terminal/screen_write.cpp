@@ -160,6 +160,7 @@ screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s)
 	ctx->scrolled = 0;
 	ctx->bg = 8;
 	ctx->dirty.clear();
+	ctx->cursor_noted = false;
 	ctx->cells = ctx->written = ctx->skipped = 0;
 
 	if (log_enabled()) {
@@ -209,8 +210,10 @@ screen_write_set_cursor(screen_write_ctx *ctx, int cx, int cy)
 		s->cy = cy;
 	}
 
-	if (ctx->wp != nullptr)
+	if (ctx->wp != nullptr && !ctx->cursor_noted) {
 		screen_write_pane_cursor_moved(ctx->wp);
+		ctx->cursor_noted = true;
+	}
 }
 
 // Drops the runs of rows y to y + n - 1: the grid already has what they

@@ -111,6 +111,10 @@ struct screen_write_ctx {
 	u_int bg = 8;
 	std::vector<u_int> dirty;	// rows of list that may hold runs
 
+	// The pane has been told the cursor moved during this burst: telling
+	// it again before the event loop runs changes nothing.
+	bool cursor_noted = false;
+
 	u_int cells = 0;
 	u_int written = 0;
 	u_int skipped = 0;
