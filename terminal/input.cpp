@@ -292,8 +292,6 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 			utf8_data ud;
 			size_t used;
 			if (utf8_take(&ud, buf + off, len - off, &used)) {
-				if (sctx->item->used != 0)
-					screen_write_collect_end(sctx);
 				input_print_utf8(ictx, &ud, buf[off + used - 1]);
 				off += used;
 				continue;
@@ -311,9 +309,10 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 		const input_transition *itr = input_transition_find(ictx->state,
 		    ictx->ch);
 
-		// Anything but text ends the current run, so a run never
-		// mixes styles.
-		if (itr->handler != input_print && sctx->item->used != 0)
+		// Anything but text (printable or the bytes of a UTF-8
+		// character) ends the current run, so a run never mixes styles.
+		if (itr->handler != input_print &&
+		    itr->handler != input_top_bit_set && sctx->item->used != 0)
 			screen_write_collect_end(sctx);
 
 		if (itr->handler != nullptr && itr->handler(ictx) != 0)

@@ -67,7 +67,7 @@ input_utf8_done(input_ctx *ictx)
 	// (utf8_open and utf8_take clear the record first), as utf8_copy
 	// would leave it: a plain copy does.
 	ictx->cell.cell.data = *ud;
-	screen_write_collect_add(&ictx->ctx, &ictx->cell.cell);
+	screen_write_collect_utf8(&ictx->ctx, &ictx->cell.cell);
 }
 
 // Takes a whole character found in one read (last is its last byte), leaving

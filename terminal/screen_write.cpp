@@ -140,6 +140,8 @@ screen_write_get_item(screen_write_ctx *ctx)
 	ci->x = 0;
 	ci->wrapped = 0;
 	ci->used = 0;
+	ci->cols = 0;
+	ci->utf8 = false;
 	return ci;
 }
 
@@ -325,6 +327,52 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 	ctx->written += written;
 }
 
+size_t
+screen_write_run_char(const u_char *p, size_t len, utf8_data *ud)
+{
+	size_t used;
+	if (utf8_take(ud, p, len, &used))
+		return used;
+
+	// What utf8_take refuses the parser assembled a byte at a time.
+	used = 1;
+	if (utf8_open(ud, p[0]) == UTF8_MORE) {
+		while (used < len && utf8_append(ud, p[used++]) == UTF8_MORE)
+			;
+	}
+	return used;
+}
+
+// Stores a run with characters of more than one byte from column px: its
+// one-byte stretches as cells runs, each other character as a cell (and
+// padding after a wide one), as screen_write_cell would.
+static void
+screen_write_store_utf8(grid *gd, grid_line *gl, u_int px,
+    const screen_write_collect_item *ci)
+{
+	const u_char *p = (const u_char *)ci->data, *end = p + ci->used;
+	grid_cell gc = ci->gc;
+
+	while (p != end) {
+		const u_char *ascii = p;
+		while (ascii != end && *ascii < 0x80)
+			ascii++;
+		if (ascii != p) {
+			grid_set_line_cells(gd, gl, px, &ci->gc, (const char *)p,
+			    ascii - p);
+			px += ascii - p;
+			p = ascii;
+			continue;
+		}
+
+		p += screen_write_run_char(p, end - p, &gc.data);
+		for (u_int xx = px + 1; xx < px + gc.data.width; xx++)
+			grid_set_line_cell(gd, gl, xx, &screen_write_pad_cell);
+		grid_set_line_cell(gd, gl, px, &gc);
+		px += gc.data.width;
+	}
+}
+
 void
 screen_write_collect_end(screen_write_ctx *ctx)
 {
@@ -360,8 +408,11 @@ screen_write_collect_end(screen_write_ctx *ctx)
 			grid_set_line_cell(gd, gl, xx, &grid_default_cell);
 	}
 
-	grid_set_line_cells(gd, gl, s->cx, &ci->gc, ci->data, ci->used);
-	screen_write_set_cursor(ctx, s->cx + ci->used, -1);
+	if (ci->utf8)
+		screen_write_store_utf8(gd, gl, s->cx, ci);
+	else
+		grid_set_line_cells(gd, gl, s->cx, &ci->gc, ci->data, ci->used);
+	screen_write_set_cursor(ctx, s->cx + ci->cols, -1);
 
 	for (u_int xx = s->cx; wide && xx < screen_size_x(s); xx++) {
 		if (!grid_line_is_padding(gl, xx))
@@ -448,7 +499,7 @@ screen_write_collect_bytes(screen_write_ctx *ctx, const grid_cell *gc,
 	ctx->cells += len;
 
 	while (len != 0) {
-		if (s->cx > sx - 1 || ctx->item->used > sx - 1 - s->cx)
+		if (s->cx > sx - 1 || ctx->item->cols > sx - 1 - s->cx)
 			screen_write_collect_end(ctx);
 		if (s->cx > sx - 1)
 			screen_write_collect_wrap(ctx);
@@ -458,19 +509,78 @@ screen_write_collect_bytes(screen_write_ctx *ctx, const grid_cell *gc,
 			ci->gc = *gc;
 
 		// As much as fits before the right edge and in the run.
-		size_t room = sx - s->cx - ci->used;
+		size_t room = sx - s->cx - ci->cols;
 		if (room > sizeof ci->data - 1 - ci->used)
 			room = sizeof ci->data - 1 - ci->used;
 		if (room > len)
 			room = len;
 		memcpy(ci->data + ci->used, text, room);
 		ci->used += room;
+		ci->cols += room;
 		text += room;
 		len -= room;
 
 		if (ci->used == sizeof ci->data - 1)
 			screen_write_collect_end(ctx);
 	}
+}
+
+// Can this character of more than one byte go into a run? One that takes
+// one or two columns and fits the screen, under the same modes as a byte.
+static bool
+screen_write_collectable_utf8(const screen *s, const grid_cell *gc)
+{
+	u_int width = gc->data.width;
+	if (width == 0 || width > 2 || width > screen_size_x(s))
+		return false;
+	if (gc->attr & GRID_ATTR_CHARSET)
+		return false;
+	if (gc->flags & GRID_FLAG_PADDING)
+		return false;
+	if ((~s->mode & MODE_WRAP) || (s->mode & MODE_INSERT))
+		return false;
+	return s->sel == nullptr;
+}
+
+void
+screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
+{
+	screen *s = ctx->s;
+	u_int sx = screen_size_x(s);
+	u_int width = gc->data.width, size = gc->data.size;
+
+	if (!screen_write_collectable_utf8(s, gc)) {
+		screen_write_collect_add(ctx, gc);
+		return;
+	}
+	ctx->cells++;
+
+	// End the run when the character would pass the right edge or the
+	// run is too full for its bytes.
+	screen_write_collect_item *ci = ctx->item;
+	if (s->cx > sx - width || ci->cols > sx - width - s->cx ||
+	    ci->used + size > sizeof ci->data - 1)
+		screen_write_collect_end(ctx);
+
+	// At the wrap column the run after it starts on a wrapped line, as
+	// with a byte; a wide character with one column left wraps too, as
+	// screen_write_cell does it, but the terminal is told where it goes.
+	if (s->cx > sx - 1)
+		screen_write_collect_wrap(ctx);
+	else if (s->cx > sx - width) {
+		screen_write_linefeed(ctx, true, 8);
+		screen_write_set_cursor(ctx, 0, -1);
+	}
+
+	ci = ctx->item;
+	if (ci->used == 0) {
+		ci->gc = *gc;
+		utf8_set(&ci->gc.data, ' ');	// the style; the bytes say the rest
+	}
+	memcpy(ci->data + ci->used, gc->data.data, size);
+	ci->used += size;
+	ci->cols += width;
+	ci->utf8 = true;
 }
 
 // Appends a zero-width character to the previous character cell; returns

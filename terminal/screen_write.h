@@ -3,12 +3,16 @@
 // A context applies each change to the screen's grid at once (the grid is
 // always current) and describes it as a terminal command, a tty_ctx handed
 // to tty_write, which replays it on every client showing the pane (nothing
-// is shown when the context has no pane). Plain one-byte text is collected
-// into runs of up to 255 bytes per row and sent as one cells command each,
-// and line feeds at the bottom of the scroll region are counted and sent as
-// one scroll-up; both are flushed before any command whose effect depends
-// on them. A context lives for one burst of changes (one parse of pane
-// output, one redraw) and is stopped before returning to the event loop.
+// is shown when the context has no pane). Printable text in one style is
+// collected into runs of up to 255 bytes per row and sent as one cells
+// command each. A run's bytes are UTF-8 characters, each taking the next
+// cell (a wide one the next two, the second as padding), never a combining
+// character: that goes as a cell command of its own, after the runs before
+// it. Line feeds at the bottom of the scroll region are counted and sent as
+// one scroll-up; runs and scrolls are flushed before any command whose
+// effect depends on them. A context lives for one burst of changes (one
+// parse of pane output, one redraw) and is stopped before returning to the
+// event loop.
 //
 // The context owns its runs; the screen and pane belong to the caller. The
 // drawing routines built on these operations (text, boxes, copies,
@@ -92,7 +96,9 @@ screen_write_watch screen_write_set_observer(screen_write_watch watch);
 struct screen_write_collect_item {
 	u_int x;
 	int wrapped;
-	u_int used;
+	u_int used;		// bytes
+	u_int cols;		// columns they cover
+	bool utf8;		// some characters are more than one byte
 	char data[256];
 	grid_cell gc;
 };
@@ -132,6 +138,12 @@ void screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc);
 void screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc);
 void screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
     const u_char *text, size_t len);
+// Adds one character the parser assembled (more than one byte, one code
+// point) to the runs, or writes it as a cell when it cannot go in one.
+void screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc);
+// Reads the character at the start of a run's bytes (len of them left)
+// into *ud; returns its length.
+size_t screen_write_run_char(const u_char *p, size_t len, utf8_data *ud);
 void screen_write_collect_end(screen_write_ctx *ctx);
 void screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only);
 

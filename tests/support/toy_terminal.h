@@ -107,6 +107,21 @@ struct toy_terminal {
 		}
 	}
 
+	// The character at the start of p (len bytes), a byte at a time as a
+	// terminal reads it; returns its length.
+	static size_t
+	next_char(const u_char *p, size_t len, utf8_data *ud)
+	{
+		if (p[0] < 0x80 || utf8_open(ud, p[0]) != UTF8_MORE) {
+			utf8_set(ud, p[0]);
+			return 1;
+		}
+		size_t i = 1;
+		while (i < len && utf8_append(ud, p[i++]) == UTF8_MORE)
+			;
+		return i;
+	}
+
 	void
 	apply(tty_cmd cmd, const tty_ctx *c)
 	{
@@ -119,10 +134,12 @@ struct toy_terminal {
 			put(x, y, *c->cell);
 			break;
 		case tty_cmd::cells: {
+			// UTF-8 text: each character takes its width in cells.
 			grid_cell gc = *c->cell;
-			for (u_int i = 0; i < n; i++) {
-				utf8_set(&gc.data, ((const u_char *)c->ptr)[i]);
-				put(x + i, y, gc);
+			const u_char *p = (const u_char *)c->ptr;
+			for (u_int i = 0; i < n; x += gc.data.width) {
+				i += next_char(p + i, n - i, &gc.data);
+				put(x, y, gc);
 			}
 			break;
 		}

@@ -51,6 +51,46 @@ TEST_F(ScreenWriteTest, RunsEndAfter255Bytes)
 	EXPECT_EQ(hp.commands, want);
 }
 
+TEST_F(ScreenWriteTest, UTF8TextGoesInTheRuns)
+{
+	const std::string wide = "\xe4\xb8\xad", e = "\xc3\xa9";
+	std::string many;
+	for (int i = 0; i < 86; i++)
+		many += wide;
+	struct {
+		u_int sx;
+		std::string input;
+		lines commands;
+		lines rows;
+	} cases[] = {
+		// Narrow and wide characters among bytes: one run.
+		{ 10, "a" + e + wide + "b", { "cells 0,0 \"a" + e + wide + "b\"" },
+		    { "a" + e + wide + "b", "" } },
+		// A wide character with one column left wraps, that column kept.
+		{ 5, "abcd" + wide + "x",
+		    { "cells 0,0 \"abcd\"", "cells 0,1 \"" + wide + "x\"" },
+		    { "abcd", wide + "x" } },
+		// At the wrap column too.
+		{ 4, "abcd" + e, { "cells 0,0 \"abcd\"", "cells 0,1 \"" + e + "\"" },
+		    { "abcd", e } },
+		// 255 bytes at most: the 86th wide character starts a run.
+		{ 300, many, { "cells 0,0 \"" + many.substr(0, 255) + "\"",
+		    "cells 170,0 \"" + wide + "\"" }, { many, "" } },
+		// Over half of a wide character: the rest of it is cleared.
+		{ 10, wide + wide + "\r" + e + "x", {}, { e + "x" + wide, "" } },
+	};
+	for (const auto &c : cases) {
+		headless_pane hp(c.sx, 2);
+		hp.feed(c.input);
+		if (!c.commands.empty()) {
+			EXPECT_EQ(hp.commands, c.commands) << c.input;
+		}
+		EXPECT_EQ(hp.row(0), c.rows[0]) << c.input;
+		EXPECT_EQ(hp.row(1), c.rows[1]) << c.input;
+		EXPECT_EQ(hp.terminal_differs(), "") << c.input;
+	}
+}
+
 TEST_F(ScreenWriteTest, CombiningCharactersJoinThePreviousCell)
 {
 	headless_pane hp(10, 2);
