@@ -327,22 +327,6 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 	ctx->written += written;
 }
 
-size_t
-screen_write_run_char(const u_char *p, size_t len, utf8_data *ud)
-{
-	size_t used;
-	if (utf8_take(ud, p, len, &used))
-		return used;
-
-	// What utf8_take refuses the parser assembled a byte at a time.
-	used = 1;
-	if (utf8_open(ud, p[0]) == UTF8_MORE) {
-		while (used < len && utf8_append(ud, p[used++]) == UTF8_MORE)
-			;
-	}
-	return used;
-}
-
 // Stores a run with characters of more than one byte from column px: its
 // one-byte stretches as cells runs, each other character as a cell (and
 // padding after a wide one), as screen_write_cell would.
@@ -365,7 +349,14 @@ screen_write_store_utf8(grid *gd, grid_line *gl, u_int px,
 			continue;
 		}
 
-		p += screen_write_run_char(p, end - p, &gc.data);
+		// The character as the parser gave it, without decoding it
+		// again.
+		size_t i = p - (const u_char *)ci->data;
+		memset(&gc.data, 0, sizeof gc.data);
+		gc.data.have = gc.data.size = ci->char_size[i];
+		gc.data.width = ci->char_width[i];
+		memcpy(gc.data.data, p, gc.data.size);
+		p += gc.data.size;
 		for (u_int xx = px + 1; xx < px + gc.data.width; xx++)
 			grid_set_line_cell(gd, gl, xx, &screen_write_pad_cell);
 		grid_set_line_cell(gd, gl, px, &gc);
@@ -578,6 +569,8 @@ screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
 		utf8_set(&ci->gc.data, ' ');	// the style; the bytes say the rest
 	}
 	memcpy(ci->data + ci->used, gc->data.data, size);
+	ci->char_size[ci->used] = size;
+	ci->char_width[ci->used] = width;
 	ci->used += size;
 	ci->cols += width;
 	ci->utf8 = true;

@@ -100,6 +100,10 @@ struct screen_write_collect_item {
 	u_int cols;		// columns they cover
 	bool utf8;		// some characters are more than one byte
 	char data[256];
+	// For each character of more than one byte, at the offset of its
+	// first byte: its length and width, as the parser found them.
+	u_char char_size[256];
+	u_char char_width[256];
 	grid_cell gc;
 };
 
@@ -141,9 +145,6 @@ void screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
 // Adds one character the parser assembled (more than one byte, one code
 // point) to the runs, or writes it as a cell when it cannot go in one.
 void screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc);
-// Reads the character at the start of a run's bytes (len of them left)
-// into *ud; returns its length.
-size_t screen_write_run_char(const u_char *p, size_t len, utf8_data *ud);
 void screen_write_collect_end(screen_write_ctx *ctx);
 void screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only);
 
