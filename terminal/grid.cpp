@@ -132,10 +132,11 @@ grid_compact_line(grid_line *gl)
 }
 
 // Stores a cell with the given flags in an entry's extended record: its own
-// when it has one, else a new one appended to the line. Returns the record.
+// when it has one, else a new one appended to the line (whose first record
+// goes into a kept array when there is one). Returns the record.
 static grid_cell *
-grid_extended_cell(grid_line *gl, grid_cell_entry *gce, const grid_cell *gc,
-    int flags)
+grid_extended_cell(grid *gd, grid_line *gl, grid_cell_entry *gce,
+    const grid_cell *gc, int flags)
 {
 	grid_cell *gcp;
 	if (gce->flags & GRID_FLAG_EXTENDED) {
@@ -147,6 +148,10 @@ grid_extended_cell(grid_line *gl, grid_cell_entry *gce, const grid_cell *gc,
 		if (gl->extddata.size() >= 16 &&
 		    gl->extddata.size() >= GRID_EXTENDED_SLACK * gl->celldata.size())
 			grid_compact_line(gl);
+		if (gl->extddata.capacity() == 0 && !gd->spare_extd.empty()) {
+			gl->extddata.swap(gd->spare_extd.back());
+			gd->spare_extd.pop_back();
+		}
 		if (gl->extddata.empty())
 			gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
 		gce->offset = gl->extddata.size();
@@ -159,7 +164,7 @@ grid_extended_cell(grid_line *gl, grid_cell_entry *gce, const grid_cell *gc,
 }
 
 static void
-grid_clear_line_cell(grid_line *gl, u_int px, u_int bg)
+grid_clear_line_cell(grid *gd, grid_line *gl, u_int px, u_int bg)
 {
 	grid_cell_entry *gce = &gl->celldata[px];
 
@@ -167,8 +172,8 @@ grid_clear_line_cell(grid_line *gl, u_int px, u_int bg)
 	if (bg & COLOUR_FLAG_RGB) {
 		// Always a new record: after a move of cells the old one may
 		// belong to another entry.
-		grid_cell *gc = grid_extended_cell(gl, gce, &grid_cleared_cell,
-		    GRID_FLAG_CLEARED);
+		grid_cell *gc = grid_extended_cell(gd, gl, gce,
+		    &grid_cleared_cell, GRID_FLAG_CLEARED);
 		gc->bg = bg;
 		return;
 	}
@@ -180,7 +185,7 @@ grid_clear_line_cell(grid_line *gl, u_int px, u_int bg)
 static void
 grid_clear_cell(grid *gd, u_int px, u_int py, u_int bg)
 {
-	grid_clear_line_cell(&gd->linedata[py], px, bg);
+	grid_clear_line_cell(gd, &gd->linedata[py], px, bg);
 }
 
 // Appends n cleared entries, copied from a table of them: far quicker than
@@ -206,16 +211,25 @@ grid_spare_lines(const grid *gd)
 	return std::max(64U, gd->hlimit / 10);
 }
 
-// Keeps a line's cell array, emptied, for a later line.
+// Keeps a line's cell and record arrays, emptied, for a later line: no
+// more of them than a trim drops, and none bigger than a full-width line
+// needs, so that a short line is not given a long line's memory.
 static void
 grid_recycle_line(grid *gd, grid_line *gl)
 {
+	size_t most = grid_spare_lines(gd);
 	std::vector<grid_cell_entry> &cells = gl->celldata;
-	if (cells.capacity() == 0 || cells.capacity() > gd->sx ||
-	    gd->spare.size() >= grid_spare_lines(gd))
-		return;
-	cells.clear();
-	gd->spare.push_back(std::move(cells));
+	if (cells.capacity() != 0 && cells.capacity() <= gd->sx &&
+	    gd->spare.size() < most) {
+		cells.clear();
+		gd->spare.push_back(std::move(cells));
+	}
+	std::vector<grid_cell> &extd = gl->extddata;
+	if (extd.capacity() != 0 && extd.capacity() <= gd->sx &&
+	    gd->spare_extd.size() < most) {
+		extd.clear();
+		gd->spare_extd.push_back(std::move(extd));
+	}
 }
 
 static void
@@ -242,7 +256,7 @@ grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
 	grid_fill_cleared(gl, want - old);
 	if (bg != 8) {
 		for (u_int xx = old; xx < want; xx++)
-			grid_clear_line_cell(gl, xx, bg);
+			grid_clear_line_cell(gd, gl, xx, bg);
 	}
 }
 
@@ -372,7 +386,7 @@ grid_set_line_cell(grid *gd, grid_line *gl, u_int px, const grid_cell *gc)
 			gl->flags |= GRID_LINE_EXTENDED;
 		return;
 	}
-	grid_extended_cell(gl, gce, gc, gc->flags & ~GRID_FLAG_CLEARED);
+	grid_extended_cell(gd, gl, gce, gc, gc->flags & ~GRID_FLAG_CLEARED);
 }
 
 void
@@ -434,7 +448,7 @@ grid_set_line_cells(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
 			gce->data.data = s[i];
 			continue;
 		}
-		grid_cell *gcp = grid_extended_cell(gl, gce, gc, flags);
+		grid_cell *gcp = grid_extended_cell(gd, gl, gce, gc, flags);
 		utf8_set(&gcp->data, s[i]);
 	}
 }
@@ -586,6 +600,7 @@ grid_clear_history(grid *gd)
 	gd->hsize = 0;
 	gd->linedata.shrink_to_fit();
 	std::vector<std::vector<grid_cell_entry>>().swap(gd->spare);
+	std::vector<std::vector<grid_cell>>().swap(gd->spare_extd);
 }
 
 void

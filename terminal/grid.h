@@ -98,9 +98,10 @@ struct grid {
 	// lines does not move the rest.
 	std::deque<grid_line> linedata;
 
-	// Cell arrays of lines that went away, kept (empty) for new lines so
-	// that scrolling does not allocate a line at a time.
+	// Cell and record arrays of lines that went away, kept (empty) for new
+	// lines so that scrolling does not allocate a line at a time.
 	std::vector<std::vector<grid_cell_entry>> spare;
+	std::vector<std::vector<grid_cell>> spare_extd;
 };
 
 extern const grid_cell grid_default_cell;

@@ -92,6 +92,29 @@ TEST_F(GridTest, HistoryIsTrimmedATenthOfTheLimitAtATime)
 	}
 }
 
+// Lines trimmed from history hand their arrays to new lines: a new line
+// starts with none of the old records.
+TEST_F(GridTest, TrimmedLinesArraysAreReusedEmpty)
+{
+	grid_ptr gd(grid_create(10, 2, 10));
+	auto text = [](u_int i) {
+		return i % 3 == 0 ? std::string("\xe4\xb8\xad") + std::to_string(i) +
+		    "\xc3\xa9" : "plain" + std::to_string(i);
+	};
+	for (u_int i = 0; i < 60; i++) {
+		put_text(gd.get(), gd->hsize, text(i));
+		EXPECT_EQ(gd->linedata[gd->hsize].extdsize(), i % 3 == 0 ? 2u : 0u)
+		    << i;
+		grid_view_scroll_region_up(gd.get(), 0, 1, 8);
+	}
+	ASSERT_EQ(gd->hsize, 10u);
+	for (u_int y = 0; y < gd->hsize; y++) {
+		u_int i = 60 - gd->hsize + y;
+		EXPECT_EQ(line_text(gd.get(), y), text(i));
+		EXPECT_EQ(gd->linedata[y].extdsize(), i % 3 == 0 ? 2u : 0u) << i;
+	}
+}
+
 TEST_F(GridTest, ExtendedCellsAreReusedAndCompacted)
 {
 	grid_ptr gd(grid_create(80, 2, 10));
