@@ -20,6 +20,13 @@ grid_make_cell(uint8_t flags)
 
 const grid_cell grid_default_cell = grid_make_cell(0);
 const grid_cell grid_cleared_cell = grid_make_cell(GRID_FLAG_CLEARED);
+const grid_cell grid_padding_cell = [] {
+	grid_cell gc{};
+	gc.flags = GRID_FLAG_PADDING;
+	gc.fg = 8;
+	gc.bg = 8;
+	return gc;
+}();
 const grid_cell_entry grid_cleared_entry = {
 	GRID_FLAG_CLEARED, { .data = { 0, 8, 8, ' ' } }
 };
@@ -387,6 +394,30 @@ grid_set_line_cell(grid *gd, grid_line *gl, u_int px, const grid_cell *gc)
 		return;
 	}
 	grid_extended_cell(gd, gl, gce, gc, gc->flags & ~GRID_FLAG_CLEARED);
+}
+
+void
+grid_set_line_padding(grid *gd, grid_line *gl, u_int px)
+{
+	if (px >= gl->cellsize())
+		grid_expand_line1(gd, gl, px + 1, 8);
+	if (px + 1 > gl->cellused)
+		gl->cellused = px + 1;
+
+	// What grid_set_line_cell makes of the padding cell, without
+	// looking at the cell: a record's entry keeps its record, any other
+	// takes the bare padding entry.
+	static const grid_cell_entry padding = {
+		GRID_FLAG_PADDING, { .data = { 0, 8, 8, 0 } }
+	};
+	grid_cell_entry *gce = &gl->celldata[px];
+	if (gce->flags & GRID_FLAG_EXTENDED) {
+		grid_extended_cell(gd, gl, gce, &grid_padding_cell,
+		    GRID_FLAG_PADDING);
+		return;
+	}
+	*gce = padding;
+	gl->flags |= GRID_LINE_EXTENDED;
 }
 
 void

@@ -106,6 +106,7 @@ struct grid {
 
 extern const grid_cell grid_default_cell;
 extern const grid_cell grid_cleared_cell;
+extern const grid_cell grid_padding_cell;	// the columns a wide character covers
 extern const grid_cell_entry grid_cleared_entry;
 
 // The default and the terminal's own colour both mean "no colour here".
@@ -200,6 +201,8 @@ void grid_set_line_cell(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc);
 void grid_set_line_cells(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc, const char *s, size_t n);
+// The same as grid_set_line_cell with grid_padding_cell, quicker.
+void grid_set_line_padding(grid *gd, grid_line *gl, u_int px);
 
 // The record of an extended entry, or null for a packed one (or a record
 // that is missing).

@@ -10,14 +10,6 @@
 
 static screen_write_watch screen_write_observer_watch;
 
-// The padding cell written into the columns a wide character covers.
-static const grid_cell screen_write_pad_cell = [] {
-	grid_cell gc{};
-	gc.flags = GRID_FLAG_PADDING;
-	gc.fg = 8;
-	gc.bg = 8;
-	return gc;
-}();
 
 const char *
 tty_cmd_name(tty_cmd cmd)
@@ -329,8 +321,9 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 
 // Stores a run with characters of more than one byte from column px: its
 // one-byte stretches as cells runs, each other character as a cell (and
-// padding after a wide one), as screen_write_cell would.
-static void
+// padding after a wide one), as screen_write_cell would. (Not inlined: the
+// one-byte runs that are most of the text stay lean without it.)
+static __attribute__((noinline)) void
 screen_write_store_utf8(grid *gd, grid_line *gl, u_int px,
     const screen_write_collect_item *ci)
 {
@@ -358,7 +351,7 @@ screen_write_store_utf8(grid *gd, grid_line *gl, u_int px,
 		memcpy(gc.data.data, p, gc.data.size);
 		p += gc.data.size;
 		for (u_int xx = px + 1; xx < px + gc.data.width; xx++)
-			grid_set_line_cell(gd, gl, xx, &screen_write_pad_cell);
+			grid_set_line_padding(gd, gl, xx);
 		grid_set_line_cell(gd, gl, px, &gc);
 		px += gc.data.width;
 	}
@@ -747,7 +740,7 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 	for (u_int xx = s->cx + 1; xx < s->cx + width; xx++) {
 		if (log_enabled())
 			log_debug("%s: new padding at %u,%u", __func__, xx, s->cy);
-		grid_set_line_cell(gd, gl, xx, &screen_write_pad_cell);
+		grid_set_line_padding(gd, gl, xx);
 		skip = false;
 	}
 

@@ -187,6 +187,37 @@ TEST_F(GridTest, PaddingPacksWithoutACharacter)
 	EXPECT_EQ(grid_view_width(gd.get(), 2, 0), 1u);
 }
 
+// The quick padding store leaves what storing the padding cell does, over
+// any entry: past the line's end, packed, or holding a record.
+TEST_F(GridTest, PaddingStoreMatchesStoringThePaddingCell)
+{
+	const grid_cell before[] = {
+		grid_default_cell,
+		text_cell("k", 3, 200 | COLOUR_FLAG_256),
+		text_cell("r", colour_join_rgb(1, 2, 3)),
+		text_cell("\xc3\xa9"),
+	};
+	for (u_int px : { 2u, 30u }) {
+		for (const grid_cell &gc : before) {
+			grid_ptr a(grid_create(40, 1, 0)), b(grid_create(40, 1, 0));
+			if (px < 30) {
+				grid_set_cell(a.get(), px, 0, &gc);
+				grid_set_cell(b.get(), px, 0, &gc);
+			}
+			grid_set_cell(a.get(), px, 0, &grid_padding_cell);
+			grid_set_line_padding(b.get(), &b->linedata[0], px);
+			const grid_line &la = a->linedata[0], &lb = b->linedata[0];
+			EXPECT_EQ(grid_compare(a.get(), b.get()), 0);
+			EXPECT_EQ(la.cellused, lb.cellused);
+			EXPECT_EQ(la.flags, lb.flags);
+			EXPECT_EQ(la.extdsize(), lb.extdsize());
+			ASSERT_EQ(la.cellsize(), lb.cellsize());
+			EXPECT_EQ(memcmp(la.celldata.data(), lb.celldata.data(),
+			    la.cellsize() * sizeof la.celldata[0]), 0);
+		}
+	}
+}
+
 TEST_F(GridTest, RedrawingOneLineDoesNotGrowItsRecordsForever)
 {
 	grid_ptr gd(grid_create(80, 1, 0));
