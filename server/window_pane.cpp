@@ -1,6 +1,7 @@
 #include "server/window_pane.h"
 
 #include "modes/window_mode.h"
+#include "server/layout.h"
 #include "server/log.h"
 #include "server/notify.h"
 #include "server/object_id.h"
@@ -522,9 +523,6 @@ window_pane_find_neighbour(window_pane *wp, u_int edge, bool row, bool far)
 	}
 	return best;
 }
-
-constexpr long long PANE_STATUS_TOP = 1;
-constexpr long long PANE_STATUS_BOTTOM = 2;
 
 window_pane *
 window_pane_find_up(window_pane *wp)
