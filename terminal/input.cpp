@@ -9,6 +9,8 @@
 #include <event2/buffer.h>
 #include <event2/event.h>
 
+#include <emmintrin.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdarg>
@@ -158,15 +160,30 @@ input_set_state(input_ctx *ictx, const input_transition *itr)
 		ictx->state->enter(ictx);
 }
 
-// Where the stretch of printable ASCII (0x20-0x7e) starting at off ends,
-// eight bytes at a time: a byte is out of the range when subtracting 0x20
-// borrows (below 0x20) or adding 1 carries into the top bit (0x7f and up).
-static size_t
+// Where the stretch of printable ASCII (0x20-0x7e) starting at off ends.
+// Sixteen bytes at a time with SSE2 (always there on x86-64): a printable
+// byte plus 0x60 is 0x80-0xde, exactly the values below -33 read as signed
+// bytes, so one add and one compare test sixteen bytes.
+static inline size_t
 input_printable_end(const u_char *buf, size_t off, size_t len)
 {
+	const __m128i shift = _mm_set1_epi8(0x60);
+	const __m128i limit = _mm_set1_epi8(-33);
+
+	while (len - off >= 16) {
+		__m128i x = _mm_loadu_si128((const __m128i *)(buf + off));
+		__m128i in = _mm_cmplt_epi8(_mm_add_epi8(x, shift), limit);
+		u_int out = ~_mm_movemask_epi8(in) & 0xffff;
+		if (out != 0)
+			return off + __builtin_ctz(out);
+		off += 16;
+	}
+
+	// The tail, eight bytes at a time: a byte is out of the range when
+	// subtracting 0x20 borrows (below 0x20) or adding 1 carries into the
+	// top bit (0x7f and up).
 	const uint64_t ones = 0x0101010101010101ULL;
 	const uint64_t highs = 0x8080808080808080ULL;
-
 	while (len - off >= 8) {
 		uint64_t x;
 		memcpy(&x, buf + off, sizeof x);
@@ -253,6 +270,57 @@ input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 	return i + 1;
 }
 
+// Takes what the ground state sees most from the start of buf (len bytes,
+// at least one) by a short path, as the state machine would take it byte by
+// byte: a stretch of printable text, a whole UTF-8 character, the control
+// characters on every line, a whole control sequence. Returns the bytes
+// taken, or 0 to leave the first byte to the state machine.
+static inline size_t
+input_ground_whole(input_ctx *ictx, const u_char *buf, size_t len)
+{
+	screen_write_ctx *sctx = &ictx->ctx;
+	u_char ch = buf[0];
+
+	// Printable text goes straight to the write context's runs, as long
+	// a stretch as there is.
+	if ((u_char)(ch - 0x20) < 0x5f) {
+		size_t end = input_printable_end(buf, 1, len);
+		input_print_text(ictx, buf, end);
+		return end;
+	}
+
+	// A whole UTF-8 character is decoded in one step rather than a byte
+	// at a time through the state machine (which still takes one cut
+	// short by the end of the read, or bad, or a lead byte while one is
+	// being assembled).
+	if (ch >= 0xc2 && !ictx->utf8started) {
+		utf8_data ud;
+		size_t used;
+		if (utf8_take(&ud, buf, len, &used)) {
+			input_print_utf8(ictx, &ud, buf[used - 1]);
+			return used;
+		}
+	}
+
+	switch (ch) {
+	case '\r':
+	case '\n':
+	case '\b':
+	case '\t':
+		// CR and LF end every line, BS and HT are common in output:
+		// straight to their handler, without the state table and the
+		// handler's log.
+		if (sctx->item->used != 0)
+			screen_write_collect_end(sctx);
+		ictx->ch = ch;
+		input_c0_control(ictx);
+		return 1;
+	case '\033':
+		return input_csi_whole(ictx, buf, len);
+	}
+	return 0;
+}
+
 void
 input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 {
@@ -275,30 +343,8 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 
 	size_t off = 0;
 	while (off < len) {
-		// Printable text in the ground state goes straight to the
-		// write context's runs, as long a stretch as there is.
-		if (ictx->state == &input_state_ground &&
-		    (u_char)(buf[off] - 0x20) < 0x5f) {
-			size_t end = input_printable_end(buf, off + 1, len);
-			input_print_text(ictx, buf + off, end - off);
-			off = end;
-			continue;
-		}
-		// So does a whole UTF-8 character, decoded in one step rather
-		// than a byte at a time through the state machine (which
-		// still takes one cut short by the end of the read, or bad).
-		if (ictx->state == &input_state_ground && buf[off] >= 0xc2 &&
-		    !ictx->utf8started) {
-			utf8_data ud;
-			size_t used;
-			if (utf8_take(&ud, buf + off, len - off, &used)) {
-				input_print_utf8(ictx, &ud, buf[off + used - 1]);
-				off += used;
-				continue;
-			}
-		}
-		if (ictx->state == &input_state_ground && buf[off] == '\033') {
-			size_t used = input_csi_whole(ictx, buf + off, len - off);
+		if (ictx->state == &input_state_ground) {
+			size_t used = input_ground_whole(ictx, buf + off, len - off);
 			if (used != 0) {
 				off += used;
 				continue;

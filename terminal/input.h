@@ -222,6 +222,9 @@ void input_csi_dispatch_sgr(input_ctx *ictx);
 int input_print(input_ctx *ictx);
 int input_top_bit_set(input_ctx *ictx);
 int input_c0_dispatch(input_ctx *ictx);
+// What input_c0_dispatch does for ictx->ch, without logging it: for the
+// short path that takes the common controls straight from the ground state.
+void input_c0_control(input_ctx *ictx);
 int input_intermediate(input_ctx *ictx);
 int input_parameter(input_ctx *ictx);
 int input_input(input_ctx *ictx);

@@ -127,13 +127,19 @@ input_tab(input_ctx *ictx)
 int
 input_c0_dispatch(input_ctx *ictx)
 {
+	if (log_enabled())
+		log_debug("%s: '%c'", __func__, ictx->ch);
+	input_c0_control(ictx);
+	return 0;
+}
+
+void
+input_c0_control(input_ctx *ictx)
+{
 	screen_write_ctx *sctx = &ictx->ctx;
 	screen *s = sctx->s;
 
 	ictx->utf8started = 0;
-
-	if (log_enabled())
-		log_debug("%s: '%c'", __func__, ictx->ch);
 
 	switch (ictx->ch) {
 	case '\000':	// NUL
@@ -164,10 +170,9 @@ input_c0_dispatch(input_ctx *ictx)
 		ictx->cell.set = 0;
 		break;
 	default:
-		log_debug("%s: unknown '%c'", __func__, ictx->ch);
+		log_debug("%s: unknown '%c'", "input_c0_dispatch", ictx->ch);
 		break;
 	}
 
 	ictx->last = -1;
-	return 0;
 }
