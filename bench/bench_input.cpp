@@ -2,7 +2,9 @@
 // (4096 bytes at a time), with a 50000-line history limit: plain ASCII,
 // SGR-heavy coloured text, dense UTF-8 with wide characters, and a mix such
 // as a busy terminal shows, each into an 80x24 and a 200x50 screen.
-// Reported as bytes per second.
+// Reported as bytes per second. The mixed case runs again with a terminal
+// watching (an observer of the commands, standing in for an attached
+// client), so that sending what changed is counted too.
 #include "bench/bench_input.h"
 
 #include <benchmark/benchmark.h>
@@ -12,15 +14,21 @@
 namespace {
 
 void
-bench_replay(benchmark::State &state, const std::string &text)
+bench_replay(benchmark::State &state, const std::string &text,
+    bool watched = false)
 {
 	setlocale(LC_ALL, "C.UTF-8");
 	bench_pane bp(state.range(0), state.range(1));
 	input_ctx *ictx = input_init(&bp);
+	screen_write_watch old{};
+	if (watched)
+		old = screen_write_set_observer({ bench_input_watch, nullptr });
 
 	for (auto _ : state)
 		bench_input_feed(ictx, text);
 	state.SetBytesProcessed(state.iterations() * text.size());
+	if (watched)
+		screen_write_set_observer(old);
 	input_free(ictx);
 }
 
@@ -48,9 +56,16 @@ BM_InputMixed(benchmark::State &state)
 	bench_replay(state, bench_mixed());
 }
 
+void
+BM_InputMixedWatched(benchmark::State &state)
+{
+	bench_replay(state, bench_mixed(), true);
+}
+
 } // namespace
 
 BENCHMARK(BM_InputAscii)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputSgr)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputUtf8)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputMixed)->Args({ 80, 24 })->Args({ 200, 50 });
+BENCHMARK(BM_InputMixedWatched)->Args({ 80, 24 })->Args({ 200, 50 });

@@ -10,9 +10,14 @@
 #include "terminal/input.h"
 #include "terminal/input_pane.h"
 #include "terminal/screen.h"
+#include "terminal/screen_write.h"
 
 #include <cstring>
 #include <string>
+
+// Where the watcher puts what it read, so that reading it is not optimised
+// away.
+inline volatile char bench_input_kept;
 
 class bench_pane : public input_pane {
 public:
@@ -44,6 +49,15 @@ public:
 	bool paste_top(std::string *) override { return false; }
 	void clipboard_set(const u_char *, size_t) override {}
 };
+
+// A terminal watching the pane: takes each command the write context sends
+// and reads its text, as a client's output would.
+inline void
+bench_input_watch(tty_cmd, const tty_ctx *ctx, void *)
+{
+	if (ctx->ptr != nullptr)
+		bench_input_kept = ((const char *)ctx->ptr)[0];
+}
 
 inline std::string
 bench_text(const char *const *pieces, size_t n)

@@ -13,6 +13,7 @@
 
 static FILE *log_file;
 static int log_level;
+bool log_is_open;
 
 static void
 log_event_cb(int, const char *msg)
@@ -30,12 +31,6 @@ int
 log_get_level()
 {
 	return log_level;
-}
-
-bool
-log_enabled()
-{
-	return log_file != nullptr;
 }
 
 void
@@ -60,6 +55,7 @@ log_open(const char *name)
 		return;
 	}
 	setvbuf(log_file, nullptr, _IOLBF, 0);
+	log_is_open = true;
 	event_set_log_callback(log_event_cb);
 }
 
@@ -83,6 +79,7 @@ log_close()
 	if (log_file != nullptr)
 		fclose(log_file);
 	log_file = nullptr;
+	log_is_open = false;
 	event_set_log_callback(nullptr);
 }
 

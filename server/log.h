@@ -18,8 +18,14 @@ void log_close();
 void log_debug(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void log_vwrite(const char *fmt, va_list ap) __attribute__((format(printf, 1, 0)));
 
-// Cheap test for callers that would build an expensive message.
-bool log_enabled();
+// Cheap test for callers that would build an expensive message (inline:
+// the pane-output path asks on every line).
+extern bool log_is_open;
+inline bool
+log_enabled()
+{
+	return log_is_open;
+}
 
 [[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatalx(const char *fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -205,8 +205,8 @@ input_printable_end(const u_char *buf, size_t off, size_t len)
 // Takes a whole control sequence of the common shape at the start of buf
 // (ESC [, an optional private marker, parameter digits and separators and
 // a final byte, all in this buffer) straight from the ground state, doing
-// just what the state machine would do for it byte by byte: the run ends,
-// the buffers are cleared, the marker and parameters are collected and the
+// just what the state machine would do for it byte by byte: the buffers
+// are cleared, the marker and parameters are collected and the
 // sequence is dispatched before the parser returns to the ground state.
 // Returns the bytes taken, or 0 to leave the sequence to the state machine
 // (another shape, a control character inside, too many parameter bytes or
@@ -243,9 +243,6 @@ input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 	if (params > sizeof ictx->param_buf - 1)
 		return 0;	// the state machine discards it
 
-	screen_write_ctx *sctx = &ictx->ctx;
-	if (sctx->item->used != 0)
-		screen_write_collect_end(sctx);
 	input_clear(ictx);
 	if (marker) {
 		ictx->interm_buf[0] = buf[2];
@@ -278,10 +275,9 @@ input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 static inline size_t
 input_ground_whole(input_ctx *ictx, const u_char *buf, size_t len)
 {
-	screen_write_ctx *sctx = &ictx->ctx;
 	u_char ch = buf[0];
 
-	// Printable text goes straight to the write context's runs, as long
+	// Printable text goes straight to the write context, as long
 	// a stretch as there is.
 	if ((u_char)(ch - 0x20) < 0x5f) {
 		size_t end = input_printable_end(buf, 1, len);
@@ -310,8 +306,6 @@ input_ground_whole(input_ctx *ictx, const u_char *buf, size_t len)
 		// CR and LF end every line, BS and HT are common in output:
 		// straight to their handler, without the state table and the
 		// handler's log.
-		if (sctx->item->used != 0)
-			screen_write_collect_end(sctx);
 		ictx->ch = ch;
 		input_c0_control(ictx);
 		return 1;
@@ -354,12 +348,6 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 		ictx->ch = buf[off++];
 		const input_transition *itr = input_transition_find(ictx->state,
 		    ictx->ch);
-
-		// Anything but text (printable or the bytes of a UTF-8
-		// character) ends the current run, so a run never mixes styles.
-		if (itr->handler != input_print &&
-		    itr->handler != input_top_bit_set && sctx->item->used != 0)
-			screen_write_collect_end(sctx);
 
 		if (itr->handler != nullptr && itr->handler(ictx) != 0)
 			continue;

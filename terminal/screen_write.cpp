@@ -1,5 +1,6 @@
-// The write context: starting and stopping, collecting text into runs,
-// flushing runs and scrolls to terminals, and writing single cells.
+// The write context: starting and stopping, storing text and noting what it
+// changed, flushing the changes and scrolls to terminals, and writing single
+// cells.
 #include "terminal/screen_write.h"
 
 #include "server/log.h"
@@ -88,53 +89,30 @@ screen_write_send(tty_cmd cmd, tty_ctx *ttyctx)
 	tty_write(cmd, ttyctx);
 }
 
-// The runs of visible row y: its index in the list, and the list.
-static u_int
-screen_write_row_index(const screen_write_ctx *ctx, u_int y)
-{
-	u_int n = ctx->list.size();
-	u_int i = ctx->list_base + y;
-	return i >= n ? i - n : i;
-}
-
-static std::vector<screen_write_collect_item *> &
+// The span of visible row y.
+static screen_write_span &
 screen_write_row(screen_write_ctx *ctx, u_int y)
 {
-	return ctx->list[screen_write_row_index(ctx, y)];
+	u_int n = ctx->rows.size();
+	u_int i = ctx->rows_base + y;
+	return ctx->rows[i >= n ? i - n : i];
 }
 
-// Adds runs to visible row y, noting the row for the next flush.
-static void
-screen_write_row_add(screen_write_ctx *ctx, u_int y,
-    screen_write_collect_item *const *items, size_t n)
+// Columns [lo, hi) of visible row y changed.
+static inline void
+screen_write_mark(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 {
-	u_int i = screen_write_row_index(ctx, y);
-	auto &row = ctx->list[i];
-	if (row.empty())
-		ctx->dirty.push_back(i);
-	if (n == 1)
-		row.push_back(items[0]);	// a run ending: far the commonest
-	else
-		row.insert(row.end(), items, items + n);
-}
-
-static screen_write_collect_item *
-screen_write_get_item(screen_write_ctx *ctx)
-{
-	screen_write_collect_item *ci;
-	if (!ctx->spare.empty()) {
-		ci = ctx->spare.back();
-		ctx->spare.pop_back();
+	screen_write_span &span = screen_write_row(ctx, y);
+	if (span.lo >= span.hi) {
+		span.lo = lo;
+		span.hi = hi;
 	} else {
-		ctx->pool.push_back(std::make_unique<screen_write_collect_item>());
-		ci = ctx->pool.back().get();
+		if (lo < span.lo)
+			span.lo = lo;
+		if (hi > span.hi)
+			span.hi = hi;
 	}
-	ci->x = 0;
-	ci->wrapped = 0;
-	ci->used = 0;
-	ci->cols = 0;
-	ci->utf8 = false;
-	return ci;
+	ctx->changed = true;
 }
 
 void
@@ -145,15 +123,12 @@ screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s)
 		s = screen_write_pane_screen(wp);
 	ctx->s = s;
 
-	ctx->list.resize(screen_size_y(s));
-	for (auto &row : ctx->list)
-		row.clear();
-	ctx->list_base = 0;
-	ctx->item = screen_write_get_item(ctx);
+	ctx->rows.assign(screen_size_y(s), screen_write_span{ 0, 0 });
+	ctx->rows_base = 0;
+	ctx->changed = false;
 
 	ctx->scrolled = 0;
 	ctx->bg = 8;
-	ctx->dirty.clear();
 	ctx->cursor_noted = false;
 	ctx->cells = ctx->written = ctx->skipped = 0;
 
@@ -174,15 +149,20 @@ screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s)
 void
 screen_write_stop(screen_write_ctx *ctx)
 {
-	screen_write_collect_end(ctx);
 	screen_write_collect_flush(ctx, false);
 
 	log_debug("%s: %u cells (%u written, %u skipped)", __func__,
 	    ctx->cells, ctx->written, ctx->skipped);
+}
 
-	if (ctx->item != nullptr)
-		ctx->spare.push_back(ctx->item);
-	ctx->item = nullptr;
+// The cursor moved: tell the pane, once a burst.
+static inline void
+screen_write_cursor_moved(screen_write_ctx *ctx)
+{
+	if (ctx->wp != nullptr && !ctx->cursor_noted) {
+		screen_write_pane_cursor_moved(ctx->wp);
+		ctx->cursor_noted = true;
+	}
 }
 
 void
@@ -203,57 +183,192 @@ screen_write_set_cursor(screen_write_ctx *ctx, int cx, int cy)
 			cy = screen_size_y(s) - 1;
 		s->cy = cy;
 	}
-
-	if (ctx->wp != nullptr && !ctx->cursor_noted) {
-		screen_write_pane_cursor_moved(ctx->wp);
-		ctx->cursor_noted = true;
-	}
+	screen_write_cursor_moved(ctx);
 }
 
-// Drops the runs of rows y to y + n - 1: the grid already has what they
-// held and whatever comes next covers them on the terminal.
+// Forgets the changes to rows y to y + n - 1: the grid already has them and
+// whatever comes next covers them on the terminal.
 void
 screen_write_collect_clear(screen_write_ctx *ctx, u_int y, u_int n)
 {
-	for (u_int i = y; i < y + n && i < ctx->list.size(); i++) {
-		auto &row = screen_write_row(ctx, i);
-		if (row.empty())
-			continue;
-		size_t size = 0;
-		for (screen_write_collect_item *ci : row) {
-			size += ci->used;
-			ctx->spare.push_back(ci);
-		}
-		row.clear();
-		ctx->skipped += size;
-		log_debug("%s: dropped %zu bytes (line %u)", __func__, size, i);
-	}
+	for (u_int i = y; i < y + n && i < ctx->rows.size(); i++)
+		screen_write_row(ctx, i) = screen_write_span{ 0, 0 };
 }
 
-// The region scrolled up one line: move the runs with it.
+// The region scrolled up one line: move the changed rows with it.
 void
 screen_write_collect_scroll(screen_write_ctx *ctx)
 {
 	screen *s = ctx->s;
 
-	if (log_enabled())
-		log_debug("%s: at %u,%u (region %u-%u)", __func__, s->cx, s->cy,
-		    s->rupper, s->rlower);
-
 	screen_write_collect_clear(ctx, s->rupper, 1);
-	if (s->rupper == 0 && s->rlower == ctx->list.size() - 1) {
+	if (s->rupper == 0 && s->rlower == ctx->rows.size() - 1) {
 		// The emptied top row becomes the bottom row.
-		if (++ctx->list_base == ctx->list.size())
-			ctx->list_base = 0;
+		if (++ctx->rows_base == ctx->rows.size())
+			ctx->rows_base = 0;
 		return;
 	}
-	for (u_int y = s->rupper; y < s->rlower; y++) {
-		auto &from = screen_write_row(ctx, y + 1);
-		if (!from.empty()) {
-			screen_write_row_add(ctx, y, from.data(), from.size());
-			from.clear();
+	for (u_int y = s->rupper; y < s->rlower; y++)
+		screen_write_row(ctx, y) = screen_write_row(ctx, y + 1);
+	screen_write_row(ctx, s->rlower) = screen_write_span{ 0, 0 };
+}
+
+// Does cell b look like cell a on a terminal (whatever their characters)?
+static bool
+screen_write_same_style(const grid_cell *a, const grid_cell *b)
+{
+	return a->attr == b->attr && a->fg == b->fg && a->bg == b->bg &&
+	    a->us == b->us && ((a->flags ^ b->flags) & ~GRID_FLAG_CLEARED) == 0;
+}
+
+// Sends a cells command for the run in buf, starting at column px of row y.
+static void
+screen_write_send_run(screen_write_ctx *ctx, u_int px, u_int y,
+    const grid_cell *style, const char *buf, u_int used)
+{
+	if (used == 0)
+		return;
+
+	const grid *gd = ctx->s->grid;
+	tty_ctx ttyctx;
+	screen_write_initctx(ctx, &ttyctx);
+	ttyctx.ocx = px;
+	ttyctx.ocy = y;
+	ttyctx.cell = style;
+	// A run from the first column of a row that the row above wrapped
+	// onto: a terminal whose cursor wrapped there need not move it.
+	const grid_line *above = grid_peek_line(gd, gd->hsize + y - 1);
+	ttyctx.wrapped = px == 0 && gd->hsize + y != 0 && above != nullptr &&
+	    (above->flags & GRID_LINE_WRAPPED);
+	ttyctx.ptr = buf;
+	ttyctx.num = used;
+	screen_write_send(tty_cmd::cells, &ttyctx);
+	ctx->written += used;
+}
+
+// Does a cell hold exactly one character (no combining one after it)?
+static bool
+screen_write_one_character(const utf8_data *ud)
+{
+	u_char lead = ud->data[0];
+	u_int size;
+	if (lead < 0x80)
+		size = 1;
+	else if (lead >= 0xf0)
+		size = 4;
+	else if (lead >= 0xe0)
+		size = 3;
+	else
+		size = 2;
+	return ud->size == size;
+}
+
+// The look of a packed entry (its flags, attributes and colours, without
+// the cleared flag, which looks like any space): two packed entries with the
+// same key look the same.
+static inline uint32_t
+screen_write_entry_key(const grid_cell_entry *gce)
+{
+	uint32_t key;
+	memcpy(&key, gce, sizeof key);
+	return key & ~(uint32_t)GRID_FLAG_CLEARED;
+}
+
+// Sends columns [lo, hi) of visible row y as they are in the grid: runs of
+// characters in one style, and a cell command for a cell that holds more
+// than one character (a combining one joined to it). Packed cells in the
+// run's look, most of any screen, take a compare and a copy each.
+static void
+screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
+{
+	screen *s = ctx->s;
+	u_int sx = screen_size_x(s);
+	const grid_line *gl = grid_view_line(s->grid, y);
+
+	if (hi > sx)
+		hi = sx;
+	while (lo > 0 && lo < hi && grid_line_is_padding(gl, lo))
+		lo--;
+
+	char buf[256];
+	u_int used = 0, start = lo;
+	grid_cell style, gc;
+	uint32_t key = 0;
+	bool keyed = false;	// key is the run's look
+	const grid_cell_entry *cells = gl->celldata.data();
+	u_int stored = std::min(hi, gl->cellsize());
+	for (u_int x = lo; x < hi;) {
+		if (keyed && x < stored) {
+			// Only a packed cell that is neither extended nor
+			// padding has the key's flags.
+			u_int end = std::min(stored, x + (u_int)sizeof buf - 1 - used);
+			const grid_cell_entry *gce = cells + x, *last = cells + end;
+			char *out = buf + used;
+			while (gce != last && screen_write_entry_key(gce) == key)
+				*out++ = (gce++)->data.data;
+			x = gce - cells;
+			used = out - buf;
+			if (x == hi)
+				break;
 		}
+		if (x < stored) {
+			if (cells[x].flags == GRID_FLAG_PADDING) {
+				x++;	// after its wide character
+				continue;
+			}
+			grid_get_cell1(gl, x, &gc);
+		} else
+			gc = grid_cleared_cell;
+		if (gc.flags & GRID_FLAG_PADDING) {
+			x++;
+			continue;
+		}
+
+		u_int width = gc.data.width == 0 ? 1 : gc.data.width;
+		u_int size = gc.data.size;
+		if (!screen_write_one_character(&gc.data)) {
+			screen_write_send_run(ctx, start, y, &style, buf, used);
+			used = 0;
+			tty_ctx ttyctx;
+			screen_write_initctx(ctx, &ttyctx);
+			ttyctx.ocx = x;
+			ttyctx.ocy = y;
+			ttyctx.cell = &gc;
+			screen_write_send(tty_cmd::cell, &ttyctx);
+			ctx->written++;
+			x += width;
+			continue;
+		}
+
+		if (used != 0 && (!screen_write_same_style(&style, &gc) ||
+		    used + size > sizeof buf - 1)) {
+			screen_write_send_run(ctx, start, y, &style, buf, used);
+			used = 0;
+		}
+		if (used == 0) {
+			start = x;
+			style = gc;
+			utf8_set(&style.data, ' ');	// the style; the bytes say the rest
+			keyed = false;
+		}
+		// A packed cell in the run's look keys the run: the next ones
+		// compare with it quickly.
+		if (!keyed && x < stored && (~cells[x].flags & GRID_FLAG_EXTENDED)) {
+			key = screen_write_entry_key(&cells[x]);
+			keyed = true;
+		}
+		memcpy(buf + used, gc.data.data, size);
+		used += size;
+		x += width;
 	}
+	screen_write_send_run(ctx, start, y, &style, buf, used);
+}
+
+// Would anybody see the commands a flush sends?
+static bool
+screen_write_watched(const screen_write_ctx *ctx)
+{
+	return ctx->wp != nullptr || screen_write_observer_watch.fn != nullptr;
 }
 
 void
@@ -276,137 +391,53 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 	ctx->scrolled = 0;
 	ctx->bg = 8;
 
-	if (scroll_only || ctx->dirty.empty())
+	if (scroll_only || !ctx->changed)
 		return;
+	ctx->changed = false;
 
-	// Only rows that were given runs, from the top.
-	u_int n = ctx->list.size(), base = ctx->list_base;
-	std::vector<u_int> &rows = ctx->dirty;
-	for (u_int &i : rows)
-		i = i >= base ? i - base : i + n - base;
-	if (rows.size() > 1) {
-		std::sort(rows.begin(), rows.end());
-		rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-	}
-
-	u_int cx = s->cx, cy = s->cy, items = 0;
-	size_t written = 0;
-	for (u_int y : rows) {
-		auto &row = screen_write_row(ctx, y);
-		for (screen_write_collect_item *ci : row) {
-			screen_write_set_cursor(ctx, ci->x, y);
-			screen_write_initctx(ctx, &ttyctx);
-			ttyctx.cell = &ci->gc;
-			ttyctx.wrapped = ci->wrapped;
-			ttyctx.ptr = ci->data;
-			ttyctx.num = ci->used;
-			screen_write_send(tty_cmd::cells, &ttyctx);
-
-			items++;
-			written += ci->used;
-			ctx->spare.push_back(ci);
-		}
-		row.clear();
-	}
-	rows.clear();
-	s->cx = cx;
-	s->cy = cy;
-
-	if (items != 0) {
-		log_debug("%s: flushed %u items (%zu bytes)", __func__, items,
-		    written);
-	}
-	ctx->written += written;
-}
-
-// Stores a run with characters of more than one byte from column px: its
-// one-byte stretches as cells runs, each other character as a cell (and
-// padding after a wide one), as screen_write_cell would. (Not inlined: the
-// one-byte runs that are most of the text stay lean without it.)
-static __attribute__((noinline)) void
-screen_write_store_utf8(grid *gd, grid_line *gl, u_int px,
-    const screen_write_collect_item *ci)
-{
-	const u_char *p = (const u_char *)ci->data, *end = p + ci->used;
-	grid_cell gc = ci->gc;
-
-	while (p != end) {
-		const u_char *ascii = p;
-		while (ascii != end && *ascii < 0x80)
-			ascii++;
-		if (ascii != p) {
-			grid_set_line_cells(gd, gl, px, &ci->gc, (const char *)p,
-			    ascii - p);
-			px += ascii - p;
-			p = ascii;
+	bool watched = screen_write_watched(ctx);
+	u_int written = ctx->written;
+	for (u_int y = 0; y < ctx->rows.size(); y++) {
+		screen_write_span &span = screen_write_row(ctx, y);
+		if (span.lo >= span.hi)
 			continue;
-		}
-
-		// The character as the parser gave it, without decoding it
-		// again.
-		size_t i = p - (const u_char *)ci->data;
-		memset(&gc.data, 0, sizeof gc.data);
-		gc.data.have = gc.data.size = ci->char_size[i];
-		gc.data.width = ci->char_width[i];
-		memcpy(gc.data.data, p, gc.data.size);
-		p += gc.data.size;
-		for (u_int xx = px + 1; xx < px + gc.data.width; xx++)
-			grid_set_line_padding(gd, gl, xx);
-		grid_set_line_cell(gd, gl, px, &gc);
-		px += gc.data.width;
+		if (watched)
+			screen_write_flush_row(ctx, y, span.lo, span.hi);
+		span = screen_write_span{ 0, 0 };
+	}
+	if (ctx->written != written) {
+		log_debug("%s: flushed %u bytes", __func__,
+		    ctx->written - written);
 	}
 }
 
-void
-screen_write_collect_end(screen_write_ctx *ctx)
+// Text is about to cover columns [px, px + n) of line gl (visible row
+// y), which holds wide characters: one that it cuts into goes whole,
+// replaced by default cells. Notes the columns cleared outside the text.
+static void
+screen_write_cover(screen_write_ctx *ctx, grid_line *gl, u_int px, u_int n)
 {
 	screen *s = ctx->s;
-	screen_write_collect_item *ci = ctx->item;
-
-	if (ci == nullptr || ci->used == 0)
-		return;
-	ci->data[ci->used] = '\0';
-
-	ci->x = s->cx;
-	screen_write_row_add(ctx, s->cy, &ci, 1);
-	ctx->item = screen_write_get_item(ctx);
-
-	if (log_enabled())
-		log_debug("%s: %u %s (at %u,%u)", __func__, ci->used, ci->data, s->cx,
-		    s->cy);
-
-	// A run written over part of a wide character replaces the rest of it
-	// with default cells, on the left and on the right. Only a line with
-	// extended cells can hold wide characters.
 	grid *gd = s->grid;
-	grid_line *gl = grid_view_line(gd, s->cy);
-	bool wide = gl->flags & GRID_LINE_EXTENDED;
-	if (wide && s->cx != 0) {
-		u_int xx;
-		for (xx = s->cx; xx > 0; xx--) {
-			if (!grid_line_is_padding(gl, xx))
-				break;
-			grid_set_line_cell(gd, gl, xx, &grid_default_cell);
-		}
-		if (grid_line_width(gl, xx) > 1)
-			grid_set_line_cell(gd, gl, xx, &grid_default_cell);
-	}
+	u_int sx = screen_size_x(s), lo = px, hi = px + n;
 
-	if (ci->utf8)
-		screen_write_store_utf8(gd, gl, s->cx, ci);
-	else
-		grid_set_line_cells(gd, gl, s->cx, &ci->gc, ci->data, ci->used);
-	screen_write_set_cursor(ctx, s->cx + ci->cols, -1);
-
-	for (u_int xx = s->cx; wide && xx < screen_size_x(s); xx++) {
-		if (!grid_line_is_padding(gl, xx))
-			break;
+	if (grid_line_is_padding(gl, px) || grid_line_width(gl, px) > 1) {
+		u_int xx = px;
+		while (xx > 0 && grid_line_is_padding(gl, xx))
+			grid_set_line_cell(gd, gl, xx--, &grid_default_cell);
 		grid_set_line_cell(gd, gl, xx, &grid_default_cell);
+		lo = xx;
 	}
+	for (u_int xx = px + n; xx < sx && grid_line_is_padding(gl, xx); xx++) {
+		grid_set_line_cell(gd, gl, xx, &grid_default_cell);
+		hi = xx + 1;
+	}
+	if (lo != px || hi != px + n)
+		screen_write_mark(ctx, s->cy, lo, hi);
 }
 
-// Can this cell go into a run? Only plain one-byte text, written with wrap
-// on, insert off and no selection to draw.
+// Can this cell go straight into the grid as text? Only plain one-byte
+// text, written with wrap on, insert off and no selection to draw.
 static bool
 screen_write_collectable(const screen *s, const grid_cell *gc)
 {
@@ -419,14 +450,11 @@ screen_write_collectable(const screen *s, const grid_cell *gc)
 	return s->sel == nullptr;
 }
 
-// Wraps before the next character when the cursor is past the last column.
+// Wraps before the next character: the cursor is past the last column, or
+// a wide character does not fit in what is left.
 static void
 screen_write_collect_wrap(screen_write_ctx *ctx)
 {
-	screen *s = ctx->s;
-
-	log_debug("%s: wrapped at %u,%u", __func__, s->cx, s->cy);
-	ctx->item->wrapped = 1;
 	screen_write_linefeed(ctx, true, 8);
 	screen_write_set_cursor(ctx, 0, -1);
 }
@@ -439,12 +467,8 @@ screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc)
 {
 	screen *s = ctx->s;
 
-	// The parser ends the run before anything that is not printable text,
-	// so a run never mixes styles.
 	if (!screen_write_collectable(s, gc)) {
-		if (ctx->item->used != 0)
-			screen_write_collect_end(ctx);
-		if (ctx->scrolled != 0 || !ctx->dirty.empty())
+		if (ctx->scrolled != 0 || ctx->changed)
 			screen_write_collect_flush(ctx, false);
 		screen_write_cell(ctx, gc);
 		return;
@@ -471,46 +495,42 @@ screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
 	screen_write_collect_bytes(ctx, gc, text, len);
 }
 
-// Appends collectable bytes to runs: each run ends at the right edge or
-// when full, and text past the last column wraps first.
+// Stores collectable bytes from the cursor: text past the last column wraps
+// first.
 static void
 screen_write_collect_bytes(screen_write_ctx *ctx, const grid_cell *gc,
     const u_char *text, size_t len)
 {
 	screen *s = ctx->s;
+	grid *gd = s->grid;
 	u_int sx = screen_size_x(s);
 
 	ctx->cells += len;
-
-	while (len != 0) {
-		if (s->cx > sx - 1 || ctx->item->cols > sx - 1 - s->cx)
-			screen_write_collect_end(ctx);
+	for (;;) {
 		if (s->cx > sx - 1)
 			screen_write_collect_wrap(ctx);
 
-		screen_write_collect_item *ci = ctx->item;
-		if (ci->used == 0)
-			ci->gc = *gc;
-
-		// As much as fits before the right edge and in the run.
-		size_t room = sx - s->cx - ci->cols;
-		if (room > sizeof ci->data - 1 - ci->used)
-			room = sizeof ci->data - 1 - ci->used;
-		if (room > len)
-			room = len;
-		memcpy(ci->data + ci->used, text, room);
-		ci->used += room;
-		ci->cols += room;
-		text += room;
-		len -= room;
-
-		if (ci->used == sizeof ci->data - 1)
-			screen_write_collect_end(ctx);
+		u_int px = s->cx, n = sx - px;
+		if (n > len)
+			n = len;
+		grid_line *gl = grid_view_line(gd, s->cy);
+		// (Past the last column written there is nothing to cover.)
+		if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
+			screen_write_cover(ctx, gl, px, n);
+		grid_set_line_cells(gd, gl, px, gc, (const char *)text, n);
+		screen_write_mark(ctx, s->cy, px, px + n);
+		s->cx = px + n;
+		text += n;
+		len -= n;
+		if (len == 0)
+			break;
 	}
+	screen_write_cursor_moved(ctx);
 }
 
-// Can this character of more than one byte go into a run? One that takes
-// one or two columns and fits the screen, under the same modes as a byte.
+// Can this character of more than one byte go straight into the grid? One
+// that takes one or two columns and fits the screen, under the same modes
+// as a byte.
 static bool
 screen_write_collectable_utf8(const screen *s, const grid_cell *gc)
 {
@@ -530,8 +550,9 @@ void
 screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
 {
 	screen *s = ctx->s;
+	grid *gd = s->grid;
 	u_int sx = screen_size_x(s);
-	u_int width = gc->data.width, size = gc->data.size;
+	u_int width = gc->data.width;
 
 	if (!screen_write_collectable_utf8(s, gc)) {
 		screen_write_collect_add(ctx, gc);
@@ -539,34 +560,22 @@ screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
 	}
 	ctx->cells++;
 
-	// End the run when the character would pass the right edge or the
-	// run is too full for its bytes.
-	screen_write_collect_item *ci = ctx->item;
-	if (s->cx > sx - width || ci->cols > sx - width - s->cx ||
-	    ci->used + size > sizeof ci->data - 1)
-		screen_write_collect_end(ctx);
-
-	// At the wrap column the run after it starts on a wrapped line, as
-	// with a byte; a wide character with one column left wraps too, as
-	// screen_write_cell does it, but the terminal is told where it goes.
-	if (s->cx > sx - 1)
+	// At the wrap column the character starts a wrapped line, as a byte
+	// does; a wide character with one column left wraps too, that column
+	// kept as it is.
+	if (s->cx > sx - width)
 		screen_write_collect_wrap(ctx);
-	else if (s->cx > sx - width) {
-		screen_write_linefeed(ctx, true, 8);
-		screen_write_set_cursor(ctx, 0, -1);
-	}
 
-	ci = ctx->item;
-	if (ci->used == 0) {
-		ci->gc = *gc;
-		utf8_set(&ci->gc.data, ' ');	// the style; the bytes say the rest
-	}
-	memcpy(ci->data + ci->used, gc->data.data, size);
-	ci->char_size[ci->used] = size;
-	ci->char_width[ci->used] = width;
-	ci->used += size;
-	ci->cols += width;
-	ci->utf8 = true;
+	u_int px = s->cx;
+	grid_line *gl = grid_view_line(gd, s->cy);
+	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
+		screen_write_cover(ctx, gl, px, width);
+	if (width == 2)
+		grid_set_line_padding(gd, gl, px + 1);
+	grid_set_line_cell(gd, gl, px, gc);
+	screen_write_mark(ctx, s->cy, px, px + width);
+	s->cx = px + width;
+	screen_write_cursor_moved(ctx);
 }
 
 // Appends a zero-width character to the previous character cell; returns
@@ -699,9 +708,11 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 		return;
 	}
 
-	// Pending scrolls go to the terminal before the cell (with none, a
-	// flush would do nothing).
-	if (ctx->scrolled != 0)
+	// Pending scrolls go to the terminal before the cell, and in insert
+	// mode, which moves cells, the changes too.
+	if ((s->mode & MODE_INSERT) && ctx->changed)
+		screen_write_collect_flush(ctx, false);
+	else if (ctx->scrolled != 0)
 		screen_write_collect_flush(ctx, true);
 
 	// Without wrap, a wide character that cannot fit is dropped.

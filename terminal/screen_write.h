@@ -3,18 +3,23 @@
 // A context applies each change to the screen's grid at once (the grid is
 // always current) and describes it as a terminal command, a tty_ctx handed
 // to tty_write, which replays it on every client showing the pane (nothing
-// is shown when the context has no pane). Printable text in one style is
-// collected into runs of up to 255 bytes per row and sent as one cells
-// command each. A run's bytes are UTF-8 characters, each taking the next
-// cell (a wide one the next two, the second as padding), never a combining
-// character: that goes as a cell command of its own, after the runs before
-// it. Line feeds at the bottom of the scroll region are counted and sent as
-// one scroll-up; runs and scrolls are flushed before any command whose
-// effect depends on them. A context lives for one burst of changes (one
-// parse of pane output, one redraw) and is stopped before returning to the
-// event loop.
+// is shown when the context has no pane). Printable text goes straight into
+// the grid; the context only notes which columns of each row it changed.
+// When the changes are flushed, each changed stretch of a row goes out as
+// cells commands of up to 255 bytes in one style, read back from the grid:
+// a run's bytes are UTF-8 characters, each taking the next cell (a wide one
+// the next two, the second as padding), never a combining character: a
+// cell holding one goes as a cell command of its own. Line feeds at the
+// bottom of the scroll region are counted and sent as one scroll-up; the
+// changed rows move with the scroll, and a row scrolled off is forgotten.
+// Changes and scrolls are flushed before any command whose effect depends
+// on them. A context lives for one burst of changes (one parse of pane
+// output, one redraw) and is stopped before returning to the event loop.
 //
-// The context owns its runs; the screen and pane belong to the caller. The
+// Text that scrolls away before the flush costs no more than storing it, so
+// a flood of output draws only what is left on the screen at the end.
+//
+// The screen and pane belong to the caller. The
 // drawing routines built on these operations (text, boxes, copies,
 // previews) are declared here too and live in screen_draw.cpp.
 #pragma once
@@ -23,7 +28,6 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 struct window_pane;
@@ -93,33 +97,26 @@ struct screen_write_watch {
 };
 screen_write_watch screen_write_set_observer(screen_write_watch watch);
 
-struct screen_write_collect_item {
-	u_int x;
-	int wrapped;
-	u_int used;		// bytes
-	u_int cols;		// columns they cover
-	bool utf8;		// some characters are more than one byte
-	char data[256];
-	// For each character of more than one byte, at the offset of its
-	// first byte: its length and width, as the parser found them.
-	u_char char_size[256];
-	u_char char_width[256];
-	grid_cell gc;
+// The columns [lo, hi) of a row changed since the last flush (none when
+// lo >= hi).
+struct screen_write_span {
+	u_int lo;
+	u_int hi;
 };
 
 struct screen_write_ctx {
 	window_pane *wp = nullptr;
 	screen *s = nullptr;
 
-	// The runs of each visible row. The rows are a ring starting at
-	// list_base, so that scrolling the whole screen moves no row.
-	screen_write_collect_item *item = nullptr;
-	std::vector<std::vector<screen_write_collect_item *>> list;
-	u_int list_base = 0;
+	// The changed columns of each visible row. The rows are a ring
+	// starting at rows_base, so that scrolling the whole screen moves no
+	// row.
+	std::vector<screen_write_span> rows;
+	u_int rows_base = 0;
+	bool changed = false;	// some row has a span
 
 	u_int scrolled = 0;
 	u_int bg = 8;
-	std::vector<u_int> dirty;	// rows of list that may hold runs
 
 	// The pane has been told the cursor moved during this burst: telling
 	// it again before the event loop runs changes nothing.
@@ -127,11 +124,7 @@ struct screen_write_ctx {
 
 	u_int cells = 0;
 	u_int written = 0;
-	u_int skipped = 0;
-
-	// Runs are kept for reuse from one burst to the next.
-	std::vector<std::unique_ptr<screen_write_collect_item>> pool;
-	std::vector<screen_write_collect_item *> spare;
+	u_int skipped = 0;	// cells already as asked: not sent
 };
 
 void screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s);
@@ -145,7 +138,6 @@ void screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
 // Adds one character the parser assembled (more than one byte, one code
 // point) to the runs, or writes it as a cell when it cannot go in one.
 void screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc);
-void screen_write_collect_end(screen_write_ctx *ctx);
 void screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only);
 
 void screen_write_set_cursor(screen_write_ctx *ctx, int cx, int cy);

@@ -1,7 +1,9 @@
 // The write context's editing operations: cursor movement, modes, region,
-// inserting, deleting, clearing and scrolling. Each changes the grid first;
-// those that send a command flush the collected runs before it, so the
-// terminal sees the same changes in the same order.
+// inserting, deleting, clearing and scrolling. Those that send a command
+// flush the changed text before it, so the terminal sees the same changes
+// in the same order. The flush reads the grid, so an edit that moves cells
+// flushes before it changes the grid; a clear may flush after, as whatever
+// the flush sends where the clear falls is cleared again.
 #include "terminal/screen_write.h"
 
 #include "server/log.h"
@@ -197,7 +199,7 @@ screen_write_alignmenttest(screen_write_ctx *ctx)
 	s->rupper = 0;
 	s->rlower = screen_size_y(s) - 1;
 
-	// The whole screen is redrawn: pending runs and scrolls are moot.
+	// The whole screen is redrawn: pending changes and scrolls are moot.
 	screen_write_initctx(ctx, &ttyctx);
 	screen_write_collect_clear(ctx, 0, screen_size_y(s));
 	ctx->scrolled = 0;
@@ -241,8 +243,8 @@ screen_write_clear_part(screen *s, u_int px, u_int nx, u_int bg)
 	grid_view_clear(s->grid, px, s->cy, nx, 1, bg);
 }
 
-// Sends a character or line edit: the grid is changed, then the runs are
-// flushed, then the command goes out with the cursor from before.
+// Sends a character or line edit, after any changes still to be sent, with
+// the cursor from before.
 static void
 screen_write_edit(screen_write_ctx *ctx, tty_ctx *ttyctx, tty_cmd cmd)
 {
@@ -267,6 +269,8 @@ screen_write_characters(screen_write_ctx *ctx, tty_cmd cmd, u_int nx,
 	if (nx > sx - s->cx)
 		nx = sx - s->cx;
 
+	if (cmd != tty_cmd::clearcharacter)
+		screen_write_collect_flush(ctx, false);
 	screen_write_initctx(ctx, &ttyctx);
 	ttyctx.bg = bg;
 	switch (cmd) {
@@ -326,6 +330,7 @@ screen_write_lines(screen_write_ctx *ctx, tty_cmd cmd, u_int ny, u_int bg)
 	if (ny == 0)
 		return;
 
+	screen_write_collect_flush(ctx, false);
 	screen_write_initctx(ctx, &ttyctx);
 	ttyctx.bg = bg;
 	if (cmd == tty_cmd::insertline) {
@@ -414,6 +419,7 @@ screen_write_reverseindex(screen_write_ctx *ctx, u_int bg)
 	screen *s = ctx->s;
 	tty_ctx ttyctx;
 
+	screen_write_collect_flush(ctx, false);
 	screen_write_initctx(ctx, &ttyctx);
 	ttyctx.bg = bg;
 	if (s->cy == s->rupper)
@@ -481,6 +487,7 @@ screen_write_scrolldown(screen_write_ctx *ctx, u_int lines, u_int bg)
 	screen *s = ctx->s;
 	tty_ctx ttyctx;
 
+	screen_write_collect_flush(ctx, false);
 	screen_write_initctx(ctx, &ttyctx);
 	ttyctx.bg = bg;
 
@@ -556,7 +563,7 @@ screen_write_clearscreen(screen_write_ctx *ctx, u_int bg)
 	else
 		grid_view_clear(s->grid, 0, 0, sx, sy, bg);
 
-	// Everything is cleared: pending runs and scrolls are moot.
+	// Everything is cleared: pending changes and scrolls are moot.
 	screen_write_collect_clear(ctx, 0, sy);
 	ctx->scrolled = 0;
 	ctx->bg = 8;

@@ -3,13 +3,16 @@
 // runs it under callgrind) or timing by hand. The text is fed once to warm
 // up (history filled to its limit, run pools and caches grown), then once
 // more in input_replay_measure, the only function callgrind is told to
-// count. Usage: input_replay ascii|sgr|utf8|mixed [columns rows]
+// count. With "watched", a terminal watches the pane (the write context
+// sends what changed, as to an attached client).
+// Usage: input_replay ascii|sgr|utf8|mixed [columns rows [watched]]
 #include "bench/bench_input.h"
 
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // Not inlined, so that callgrind can count exactly this.
 __attribute__((noinline)) void
@@ -26,11 +29,13 @@ main(int argc, char **argv)
 	u_int sy = argc > 3 ? strtoul(argv[3], nullptr, 10) : 24;
 	if (text == nullptr || sx == 0 || sy == 0 || sx > 10000 || sy > 10000) {
 		fprintf(stderr, "usage: input_replay ascii|sgr|utf8|mixed "
-		    "[columns rows]\n");
+		    "[columns rows [watched]]\n");
 		return 1;
 	}
 
 	setlocale(LC_ALL, "C.UTF-8");
+	if (argc > 4 && strcmp(argv[4], "watched") == 0)
+		screen_write_set_observer({ bench_input_watch, nullptr });
 	bench_pane bp(sx, sy);
 	input_ctx *ictx = input_init(&bp);
 

@@ -216,6 +216,25 @@ TEST_F(ScreenWriteTest, ScrolledRunsMoveWithTheirLines)
 	EXPECT_EQ(hp.terminal_differs(), "");
 }
 
+// Text goes to terminals as the grid holds it when the burst ends: what
+// scrolled away or was written over in the meantime is never sent, and each
+// style is a run of its own.
+TEST_F(ScreenWriteTest, AFloodSendsOnlyWhatIsLeft)
+{
+	headless_pane hp(10, 3);
+	std::string flood;
+	for (int i = 0; i < 1000; i++)
+		flood += "line " + std::to_string(i) + "\r\n";
+	hp.feed(flood + "ab\033[31mcd\033[mX\rA");
+	lines want = {
+		"scrollup 1,2 3",	// at most the region's height
+		"cells 0,0 \"line 998\"", "cells 0,1 \"line 999\"",
+		"cells 0,2 \"Ab\"", "cells 2,2 \"cd\"", "cells 4,2 \"X\"",
+	};
+	EXPECT_EQ(hp.commands, want);
+	EXPECT_EQ(hp.terminal_differs(), "");
+}
+
 TEST_F(ScreenWriteTest, EditsFlushRunsFirst)
 {
 	headless_pane hp(10, 3);
