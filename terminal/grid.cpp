@@ -42,6 +42,52 @@ grid_check_y(const grid *gd, const char *from, u_int py)
 	return true;
 }
 
+void
+grid_lines::grow(size_t want, size_t most)
+{
+	// Twice the room, or as much as the grid will hold when that is less
+	// (a history filled to its limit leaves no slots spare), but never
+	// less than wanted.
+	size_t n = std::max<size_t>(16, 2 * slots.size());
+	if (most > used && n > most)
+		n = most;
+	n = std::max(n, want);
+
+	std::vector<grid_line> moved(n);
+	for (size_t i = 0; i < used; i++)
+		moved[i] = std::move((*this)[i]);
+	slots.swap(moved);
+	first = 0;
+}
+
+void
+grid_lines::resize(size_t n)
+{
+	if (n > slots.size())
+		grow(n, n);
+	for (size_t i = used; i < n; i++)
+		(*this)[i] = grid_line();
+	used = n;
+}
+
+void
+grid_lines::shrink_to_fit()
+{
+	std::vector<grid_line> kept(used);
+	for (size_t i = 0; i < used; i++)
+		kept[i] = std::move((*this)[i]);
+	slots.swap(kept);
+	first = 0;
+}
+
+// The most lines the grid holds while it scrolls: a full history and the
+// visible lines.
+static size_t
+grid_most_lines(const grid *gd)
+{
+	return (size_t)std::max(gd->hlimit, 1U) + gd->sy;
+}
+
 grid *
 grid_create(u_int sx, u_int sy, u_int hlimit)
 {
@@ -92,6 +138,32 @@ grid_cells_equal(const grid_cell *a, const grid_cell *b)
 	return memcmp(a->data.data, b->data.data, a->data.size) == 0;
 }
 
+// Most emptied arrays of each kind kept spare: lines go into history one at
+// a time, so a few cover any mix of lines that use arrays and lines that do
+// not.
+static constexpr size_t GRID_SPARE_ARRAYS = 64;
+
+// Keeps an emptied array spare, or frees it when there are enough.
+template<typename T>
+static void
+grid_spare_array(std::vector<std::vector<T>> *spare, std::vector<T> *array)
+{
+	if (spare->size() < GRID_SPARE_ARRAYS)
+		spare->push_back(std::move(*array));
+	std::vector<T>().swap(*array);
+}
+
+// Gives an empty array one kept spare, if there is one.
+template<typename T>
+static void
+grid_take_spare(std::vector<std::vector<T>> *spare, std::vector<T> *array)
+{
+	if (!spare->empty()) {
+		array->swap(spare->back());
+		spare->pop_back();
+	}
+}
+
 // A line with more extended records than this many times its cells has
 // mostly dead records (cells overwritten or cleared since) and is compacted
 // before it grows again; lines that never scroll into history (the
@@ -102,23 +174,15 @@ static constexpr u_int GRID_EXTENDED_SLACK = 2;
 // Keeps only the extended records that entries still refer to, in column
 // order, and renumbers the entries.
 static void
-grid_compact_line(grid_line *gl)
+grid_compact_line1(grid_line *gl)
 {
-	if (gl->extddata.empty())
-		return;
+	gl->extddead = 0;
 
-	// Nothing to do when the entries use every record, in column order.
 	u_int used = 0;
-	bool ordered = true;
 	for (const grid_cell_entry &gce : gl->celldata) {
-		if (gce.flags & GRID_FLAG_EXTENDED) {
-			if (gce.offset != used)
-				ordered = false;
+		if (gce.flags & GRID_FLAG_EXTENDED)
 			used++;
-		}
 	}
-	if (ordered && used == gl->extddata.size())
-		return;
 	if (used == 0) {
 		std::vector<grid_cell>().swap(gl->extddata);
 		return;
@@ -138,9 +202,18 @@ grid_compact_line(grid_line *gl)
 	gl->extddata.swap(extddata);
 }
 
+// An entry stops using its record only where extddead counts it, and no two
+// entries share one: with none dead, every record is in use.
+static inline void
+grid_compact_line(grid_line *gl)
+{
+	if (gl->extddead != 0)
+		grid_compact_line1(gl);
+}
+
 // Stores a cell with the given flags in an entry's extended record: its own
 // when it has one, else a new one appended to the line (whose first record
-// goes into a kept array when there is one). Returns the record.
+// goes into a spare array when there is one). Returns the record.
 static grid_cell *
 grid_extended_cell(grid *gd, grid_line *gl, grid_cell_entry *gce,
     const grid_cell *gc, int flags)
@@ -155,11 +228,9 @@ grid_extended_cell(grid *gd, grid_line *gl, grid_cell_entry *gce,
 		if (gl->extddata.size() >= 16 &&
 		    gl->extddata.size() >= GRID_EXTENDED_SLACK * gl->celldata.size())
 			grid_compact_line(gl);
-		if (gl->extddata.capacity() == 0 && !gd->spare_extd.empty()) {
-			gl->extddata.swap(gd->spare_extd.back());
-			gd->spare_extd.pop_back();
-		}
-		if (gl->extddata.empty())
+		if (gl->extddata.capacity() == 0)
+			grid_take_spare(&gd->spare_extd, &gl->extddata);
+		if (gl->extddata.capacity() == 0)
 			gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
 		gce->offset = gl->extddata.size();
 		gcp = &gl->extddata.emplace_back(*gc);
@@ -175,6 +246,8 @@ grid_clear_line_cell(grid *gd, grid_line *gl, u_int px, u_int bg)
 {
 	grid_cell_entry *gce = &gl->celldata[px];
 
+	if (gce->flags & GRID_FLAG_EXTENDED)
+		gl->extddead++;
 	*gce = grid_cleared_entry;
 	if (bg & COLOUR_FLAG_RGB) {
 		// Always a new record: after a move of cells the old one may
@@ -210,33 +283,35 @@ grid_fill_cleared(grid_line *gl, u_int n)
 	}
 }
 
-// Most cell arrays kept for reuse: as many as a trim of history drops, so
-// that a screen scrolling at its history limit reuses them all.
-static size_t
-grid_spare_lines(const grid *gd)
+// Empties a line where it is, for a new line: it keeps its cell and record
+// arrays (so scrolling allocates nothing) unless they are bigger than a
+// full-width line needs, so that a short line is not given a long line's
+// memory.
+static void
+grid_reuse_line(const grid *gd, grid_line *gl)
 {
-	return std::max(64U, gd->hlimit / 10);
+	if (gl->celldata.capacity() > gd->sx)
+		std::vector<grid_cell_entry>().swap(gl->celldata);
+	else
+		gl->celldata.clear();
+	if (gl->extddata.capacity() > gd->sx)
+		std::vector<grid_cell>().swap(gl->extddata);
+	else
+		gl->extddata.clear();
+	gl->cellused = 0;
+	gl->extddead = 0;
+	gl->flags = 0;
 }
 
-// Keeps a line's cell and record arrays, emptied, for a later line: no
-// more of them than a trim drops, and none bigger than a full-width line
-// needs, so that a short line is not given a long line's memory.
+// A line going into history gives up the arrays it was handed with its slot
+// and left empty, so that history holds no more memory than its lines need.
 static void
-grid_recycle_line(grid *gd, grid_line *gl)
+grid_release_unused(grid *gd, grid_line *gl)
 {
-	size_t most = grid_spare_lines(gd);
-	std::vector<grid_cell_entry> &cells = gl->celldata;
-	if (cells.capacity() != 0 && cells.capacity() <= gd->sx &&
-	    gd->spare.size() < most) {
-		cells.clear();
-		gd->spare.push_back(std::move(cells));
-	}
-	std::vector<grid_cell> &extd = gl->extddata;
-	if (extd.capacity() != 0 && extd.capacity() <= gd->sx &&
-	    gd->spare_extd.size() < most) {
-		extd.clear();
-		gd->spare_extd.push_back(std::move(extd));
-	}
+	if (gl->celldata.empty() && gl->celldata.capacity() != 0)
+		grid_spare_array(&gd->spare, &gl->celldata);
+	if (gl->extddata.empty() && gl->extddata.capacity() != 0)
+		grid_spare_array(&gd->spare_extd, &gl->extddata);
 }
 
 static void
@@ -255,11 +330,15 @@ grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
 	else if (want < gd->sx)
 		want = gd->sx;
 
+	// An array that has to be reallocated goes straight to the full width:
+	// arrays pass from line to line as lines are reused, so one sized for
+	// a short line would otherwise be reallocated at every step of each
+	// long line that takes it.
 	u_int old = gl->cellsize();
-	if (old == 0 && gl->celldata.capacity() == 0 && !gd->spare.empty()) {
-		gl->celldata.swap(gd->spare.back());
-		gd->spare.pop_back();
-	}
+	if (gl->celldata.capacity() == 0)
+		grid_take_spare(&gd->spare, &gl->celldata);
+	if (want > gl->celldata.capacity() && gl->celldata.capacity() != 0)
+		gl->celldata.reserve(std::max(want, gd->sx));
 	grid_fill_cleared(gl, want - old);
 	if (bg != 8) {
 		for (u_int xx = old; xx < want; xx++)
@@ -276,11 +355,19 @@ grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg)
 void
 grid_empty_line(grid *gd, u_int py, u_int bg)
 {
-	grid_line *gl = &gd->linedata[py];
-	grid_recycle_line(gd, gl);
-	*gl = grid_line();
+	grid_reuse_line(gd, &gd->linedata[py]);
 	if (!colour_is_default(bg))
 		grid_expand_line(gd, py, gd->sx, bg);
+}
+
+void
+grid_truncate_line(grid_line *gl, u_int n)
+{
+	for (u_int xx = n; xx < gl->cellsize(); xx++) {
+		if (gl->celldata[xx].flags & GRID_FLAG_EXTENDED)
+			gl->extddead++;
+	}
+	gl->celldata.resize(n);
 }
 
 void
@@ -537,14 +624,17 @@ grid_move_lines(grid *gd, u_int dy, u_int py, u_int ny, u_int bg)
 	    !grid_check_y(gd, __func__, dy + ny - 1))
 		return;
 
-	// Moving a record moves its arrays; destination lines that are not
-	// part of the source are freed by the move assignment.
-	auto first = gd->linedata.begin() + py;
-	if (dy < py)
-		std::move(first, first + ny, gd->linedata.begin() + dy);
-	else
-		std::move_backward(first, first + ny,
-		    gd->linedata.begin() + dy + ny);
+	// Lines are swapped into place, in the order that takes each source
+	// line before it is written over: the destination lines that are not
+	// part of the source end up where the source was, to be emptied for
+	// reuse below.
+	if (dy < py) {
+		for (u_int i = 0; i < ny; i++)
+			std::swap(gd->linedata[dy + i], gd->linedata[py + i]);
+	} else {
+		for (u_int i = ny; i > 0; i--)
+			std::swap(gd->linedata[dy + i - 1], gd->linedata[py + i - 1]);
+	}
 
 	for (u_int yy = py; yy < py + ny; yy++) {
 		if (yy < dy || yy >= dy + ny)
@@ -564,15 +654,28 @@ grid_move_cells(grid *gd, u_int dx, u_int px, u_int py, u_int nx, u_int bg)
 	grid_expand_line(gd, py, dx + nx, 8);
 	grid_line *gl = &gd->linedata[py];
 
+	// The records of entries written over, and not moved themselves, are
+	// no longer used.
+	for (u_int xx = dx; xx < dx + nx; xx++) {
+		if ((xx < px || xx >= px + nx) &&
+		    (gl->celldata[xx].flags & GRID_FLAG_EXTENDED))
+			gl->extddead++;
+	}
 	memmove(&gl->celldata[dx], &gl->celldata[px],
 	    nx * sizeof(grid_cell_entry));
 	if (dx + nx > gl->cellused)
 		gl->cellused = dx + nx;
 
+	// What is left where the cells were is copies, whose records went
+	// with the move: they are dropped before any is cleared (a clear can
+	// compact the line, which must not take them for entries in use).
 	for (u_int xx = px; xx < px + nx; xx++) {
-		if (xx >= dx && xx < dx + nx)
-			continue;
-		grid_clear_cell(gd, xx, py, bg);
+		if (xx < dx || xx >= dx + nx)
+			gl->celldata[xx] = grid_cleared_entry;
+	}
+	for (u_int xx = px; xx < px + nx; xx++) {
+		if (xx < dx || xx >= dx + nx)
+			grid_clear_line_cell(gd, gl, xx, bg);
 	}
 }
 
@@ -585,9 +688,9 @@ grid_collect_history(grid *gd)
 	u_int ny = std::max(gd->hlimit / 10, 1U);
 	ny = std::min(ny, gd->hsize);
 
-	for (u_int yy = 0; yy < ny; yy++)
-		grid_recycle_line(gd, &gd->linedata[yy]);
-	gd->linedata.erase(gd->linedata.begin(), gd->linedata.begin() + ny);
+	// The dropped lines are not touched: new lines take over their slots
+	// and arrays.
+	gd->linedata.drop_oldest(ny);
 	gd->hsize -= ny;
 	if (gd->hscrolled > gd->hsize)
 		gd->hscrolled = gd->hsize;
@@ -596,14 +699,17 @@ grid_collect_history(grid *gd)
 void
 grid_scroll_history(grid *gd, u_int bg)
 {
-	u_int yy = gd->hsize + gd->sy;
-
-	gd->linedata.emplace_back();
+	grid_line *gl = &gd->linedata.add(grid_most_lines(gd));
+	grid_reuse_line(gd, gl);
 	if (!colour_is_default(bg))
-		grid_expand_line(gd, yy, gd->sx, bg);
+		grid_expand_line1(gd, gl, gd->sx, bg);
 
 	gd->hscrolled++;
-	grid_compact_line(&gd->linedata[gd->hsize]);
+	grid_line *old = &gd->linedata[gd->hsize];
+	grid_compact_line(old);
+	if ((old->celldata.empty() && old->celldata.capacity() != 0) ||
+	    (old->extddata.empty() && old->extddata.capacity() != 0))
+		grid_release_unused(gd, old);
 	gd->hsize++;
 }
 
@@ -613,9 +719,13 @@ grid_scroll_history_region(grid *gd, u_int upper, u_int lower, u_int bg)
 	// The region's top line goes to the end of the history; the lines above
 	// it within the visible area move down one, the rest of the region up
 	// one, and the region's bottom line is new.
-	gd->linedata.insert(gd->linedata.begin() + lower + 1, grid_line());
-	auto lines = gd->linedata.begin();
-	std::rotate(lines + gd->hsize, lines + upper, lines + upper + 1);
+	grid_lines &lines = gd->linedata;
+	lines.add(grid_most_lines(gd));
+	for (u_int yy = gd->hsize + gd->sy; yy > lower + 1; yy--)
+		std::swap(lines[yy], lines[yy - 1]);
+	for (u_int yy = upper; yy > gd->hsize; yy--)
+		std::swap(lines[yy], lines[yy - 1]);
+	grid_release_unused(gd, &lines[gd->hsize]);
 	grid_empty_line(gd, lower + 1, bg);
 
 	gd->hscrolled++;
@@ -625,13 +735,10 @@ grid_scroll_history_region(grid *gd, u_int upper, u_int lower, u_int bg)
 void
 grid_clear_history(grid *gd)
 {
-	gd->linedata.erase(gd->linedata.begin(),
-	    gd->linedata.begin() + gd->hsize);
+	gd->linedata.drop_oldest(gd->hsize);
 	gd->hscrolled = 0;
 	gd->hsize = 0;
 	gd->linedata.shrink_to_fit();
-	std::vector<std::vector<grid_cell_entry>>().swap(gd->spare);
-	std::vector<std::vector<grid_cell>>().swap(gd->spare_extd);
 }
 
 void

@@ -23,7 +23,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -70,9 +69,13 @@ struct __attribute__((packed)) grid_cell_entry {
 static_assert(sizeof(grid_cell_entry) == 5);
 
 struct grid_line {
-	u_int cellused = 0;			// one past the highest column written
 	std::vector<grid_cell_entry> celldata;	// cellsize entries
 	std::vector<grid_cell> extddata;	// extdsize records
+	u_int cellused = 0;			// one past the highest column written
+	// Records no entry refers to any more (their entries were cleared,
+	// overwritten by a move or cut off): counted as it happens, so that a
+	// line with none is known tidy without looking at its cells.
+	u_int extddead = 0;
 	int flags = 0;
 
 	u_int
@@ -87,6 +90,67 @@ struct grid_line {
 	}
 };
 
+// A grid's lines, oldest first, in a ring of slots: adding a line at the end
+// and dropping the oldest lines move no other line, so scrolling into a full
+// history costs what scrolling into an empty one does. A dropped line stays
+// in its slot, arrays and all, until a line added later takes the slot and
+// reuses them. Lines move (and pointers to them go stale) only when lines are
+// added or removed.
+class grid_lines {
+public:
+	size_t
+	size() const
+	{
+		return used;
+	}
+	grid_line &
+	operator[](size_t i)
+	{
+		return slots[slot(i)];
+	}
+	const grid_line &
+	operator[](size_t i) const
+	{
+		return slots[slot(i)];
+	}
+
+	// A line added at the end, left as it was when its slot was last
+	// dropped: the caller empties it, keeping what arrays it likes. Room
+	// doubles as needed, but to no more than most (the lines the grid
+	// holds at most) while that is enough.
+	grid_line &
+	add(size_t most)
+	{
+		if (used == slots.size())
+			grow(used + 1, most);
+		return slots[slot(used++)];
+	}
+	// Drops the n oldest lines (n no more than there are).
+	void
+	drop_oldest(size_t n)
+	{
+		first = slot(n);
+		used -= n;
+	}
+	// Lines added are empty, lines removed come off the end.
+	void resize(size_t n);
+	// Frees dropped lines and spare slots.
+	void shrink_to_fit();
+
+private:
+	size_t
+	slot(size_t i) const
+	{
+		size_t s = first + i;
+		return s < slots.size() ? s : s - slots.size();
+	}
+	void grow(size_t want, size_t most);
+
+	std::vector<grid_line> slots;
+	size_t first = 0;	// slot of line 0
+	size_t used = 0;
+};
+
 struct grid {
 	int flags = 0;
 	u_int sx = 0;
@@ -94,12 +158,10 @@ struct grid {
 	u_int hscrolled = 0;	// history lines scrolled off (not pushed by a clear)
 	u_int hsize = 0;
 	u_int hlimit = 0;
-	// hsize + sy lines; a deque, so that dropping the oldest history
-	// lines does not move the rest.
-	std::deque<grid_line> linedata;
+	grid_lines linedata;	// hsize + sy lines
 
-	// Cell and record arrays of lines that went away, kept (empty) for new
-	// lines so that scrolling does not allocate a line at a time.
+	// Emptied arrays that lines going into history were handed with
+	// their slots and did not use, kept (a few) for lines that need them.
 	std::vector<std::vector<grid_cell_entry>> spare;
 	std::vector<std::vector<grid_cell>> spare_extd;
 };
@@ -163,6 +225,9 @@ void grid_unwrap_position(const grid *gd, u_int *px, u_int *py, u_int wx,
 void grid_get_cell1(const grid_line *gl, u_int px, grid_cell *gc);
 void grid_expand_line(grid *gd, u_int py, u_int sx, u_int bg);
 void grid_empty_line(grid *gd, u_int py, u_int bg);
+// Cuts a line's entries down to n, counting the records of those cut off as
+// no longer used.
+void grid_truncate_line(grid_line *gl, u_int n);
 
 // View operations: rows counted from the first visible line.
 void grid_view_get_cell(const grid *gd, u_int px, u_int py, grid_cell *gc);
@@ -196,7 +261,11 @@ u_int grid_view_width(const grid *gd, u_int px, u_int py);
 // row py's line once (grid_view_line; the line stays put until lines are
 // added or removed) and works along it: a cell past the end of the line
 // reads as the default cell.
-grid_line *grid_view_line(grid *gd, u_int py);
+inline grid_line *
+grid_view_line(grid *gd, u_int py)
+{
+	return &gd->linedata[gd->hsize + py];
+}
 void grid_set_line_cell(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc);
 void grid_set_line_cells(grid *gd, grid_line *gl, u_int px,

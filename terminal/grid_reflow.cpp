@@ -100,7 +100,7 @@ grid_reflow_join(grid *target, grid *gd, u_int sx, u_int yy, u_int width,
 	u_int left = from != nullptr ? from->cellused - want : 0;
 	if (left != 0) {
 		grid_move_cells(gd, 0, want, yy + lines, left, 8);
-		from->celldata.resize(left);
+		grid_truncate_line(from, left);
 		from->cellused = left;
 		lines--;
 	} else if (!wrapped)
@@ -161,7 +161,7 @@ grid_reflow_split(grid *target, grid *gd, u_int sx, u_int yy, u_int at)
 		target->linedata[line].flags |= GRID_LINE_WRAPPED;
 
 	// The source line keeps what fits and becomes the first new line.
-	gl->celldata.resize(at);
+	grid_truncate_line(gl, at);
 	gl->cellused = at;
 	gl->flags |= GRID_LINE_WRAPPED;
 	target->linedata[first] = std::move(*gl);

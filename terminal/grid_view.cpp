@@ -177,12 +177,6 @@ grid_view_string_cells(const grid *gd, u_int px, u_int py, u_int nx)
 	    false, false, false);
 }
 
-grid_line *
-grid_view_line(grid *gd, u_int py)
-{
-	return &gd->linedata[grid_view_y(gd, py)];
-}
-
 bool
 grid_view_is_padding(const grid *gd, u_int px, u_int py)
 {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <deque>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -451,6 +454,170 @@ TEST_F(GridTest, DuplicateAndCompare)
 	// The copy owns its cells.
 	put_text(a.get(), 0, "j");
 	EXPECT_EQ(line_text(b.get(), 0), "hello");
+}
+
+// Every record is either used by exactly one entry or counted as no longer
+// used, whatever writes over, clears, moves or cuts off the cells holding
+// them; a line going into history then keeps only the records in use.
+TEST_F(GridTest, UnusedRecordsAreCountedAsTheyHappen)
+{
+	auto check = [](const grid_line &gl, const char *after) {
+		std::set<u_int> used;
+		for (const grid_cell_entry &gce : gl.celldata) {
+			if (~gce.flags & GRID_FLAG_EXTENDED)
+				continue;
+			EXPECT_LT(gce.offset, gl.extdsize()) << after;
+			EXPECT_TRUE(used.insert(gce.offset).second) << after;
+		}
+		EXPECT_EQ(used.size() + gl.extddead, gl.extdsize()) << after;
+	};
+
+	const grid_cell cells[] = {
+		text_cell("p", 3),
+		text_cell("r", colour_join_rgb(1, 2, 3)),
+		text_cell("\xc3\xa9"),
+		text_cell("\xe4\xb8\xad"),
+	};
+	const u_int bgs[] = { 8, 4, 100 | COLOUR_FLAG_256,
+	    (u_int)colour_join_rgb(7, 8, 9) };
+	std::mt19937 rng(5);
+	for (int round = 0; round < 40; round++) {
+		grid_ptr gd(grid_create(20, 2, 10));
+		for (int op = 0; op < 60; op++) {
+			u_int px = rng() % 20, n = 1 + rng() % 6;
+			u_int bg = bgs[rng() % 4];
+			const char *what;
+			switch (rng() % 6) {
+			case 0:
+				what = "a cell";
+				grid_view_set_cell(gd.get(), px, 0,
+				    &cells[rng() % 4]);
+				break;
+			case 1:
+				what = "a run";
+				grid_set_line_cells(gd.get(),
+				    grid_view_line(gd.get(), 0), px % 14,
+				    &cells[rng() % 2], "abcdef", n);
+				break;
+			case 2:
+				what = "padding";
+				grid_set_line_padding(gd.get(),
+				    grid_view_line(gd.get(), 0), px);
+				break;
+			case 3:
+				what = "a clear";
+				grid_view_clear(gd.get(), px, 0, n, 1, bg);
+				break;
+			case 4:
+				what = "an insert";
+				grid_view_insert_cells(gd.get(), px, 0, n, bg);
+				break;
+			default:
+				what = "a delete";
+				grid_view_delete_cells(gd.get(), px, 0,
+				    std::min(n, 20 - px), bg);
+				break;
+			}
+			check(*grid_view_line(gd.get(), 0), what);
+		}
+
+		// Narrowing cuts the line; the cut-off records are counted.
+		gd->sx = 7;
+		grid_reflow(gd.get(), 7);
+		for (u_int y = 0; y < gd->hsize + gd->sy; y++)
+			check(gd->linedata[y], "a reflow");
+
+		u_int y = gd->hsize;
+		u_int in_use = 0;
+		for (const grid_cell_entry &gce : gd->linedata[y].celldata)
+			in_use += (gce.flags & GRID_FLAG_EXTENDED) != 0;
+		std::vector<grid_cell> before(gd->linedata[y].cellsize());
+		for (u_int x = 0; x < before.size(); x++)
+			grid_get_cell(gd.get(), x, y, &before[x]);
+		grid_view_scroll_region_up(gd.get(), 0, gd->sy - 1, 8);
+		const grid_line &gl = gd->linedata[y];
+		EXPECT_EQ(gl.extdsize(), in_use);
+		EXPECT_EQ(gl.extddead, 0u);
+		for (u_int x = 0; x < before.size(); x++) {
+			grid_cell gc;
+			grid_get_cell(gd.get(), x, y, &gc);
+			EXPECT_TRUE(grid_cells_equal(&gc, &before[x])) << x;
+		}
+	}
+}
+
+// Lines are kept in a ring that trimming and scrolling wrap around many
+// times: scrolling the whole screen or a region into history, trimming,
+// inserting and deleting lines and clearing history keep every line in its
+// place, as a plain list of the lines' texts says.
+TEST_F(GridTest, LinesKeepTheirOrderAsTheRingWraps)
+{
+	const u_int sy = 4;
+	grid_ptr gd(grid_create(10, sy, 7));
+	std::deque<std::string> history, screen(sy);
+	std::mt19937 rng(11);
+	u_int next = 0;
+
+	auto collect = [&] {
+		if (!history.empty() && history.size() >= 7) {
+			for (int i = 0; i < 1; i++)	// a tenth of 7 is 1
+				history.pop_front();
+		}
+	};
+	for (int op = 0; op < 600; op++) {
+		u_int a = rng() % sy, b = rng() % sy;
+		if (a > b)
+			std::swap(a, b);
+		switch (rng() % 8) {
+		case 0:
+		case 1:
+		case 2: {
+			std::string text = std::to_string(next++);
+			put_text(gd.get(), gd->hsize + a, text);
+			screen[a] = text;
+			break;
+		}
+		case 3:
+		case 4:
+			grid_view_scroll_region_up(gd.get(), 0, sy - 1, 8);
+			collect();
+			history.push_back(screen.front());
+			screen.pop_front();
+			screen.push_back("");
+			break;
+		case 5:
+			if (a == 0 && b == sy - 1)
+				break;
+			grid_view_scroll_region_up(gd.get(), a, b, 8);
+			collect();
+			history.push_back(screen[a]);
+			screen.erase(screen.begin() + a);
+			screen.insert(screen.begin() + b, "");
+			break;
+		case 6:
+			grid_view_delete_lines(gd.get(), a, b - a + 1, 8);
+			screen.erase(screen.begin() + a, screen.begin() + b + 1);
+			screen.insert(screen.end(), b - a + 1, "");
+			break;
+		default:
+			if (rng() % 8 == 0) {
+				grid_clear_history(gd.get());
+				history.clear();
+				break;
+			}
+			grid_view_insert_lines(gd.get(), a, b - a + 1, 8);
+			screen.insert(screen.begin() + a, b - a + 1, "");
+			screen.resize(sy);
+			break;
+		}
+
+		ASSERT_EQ(gd->hsize, history.size()) << op;
+		ASSERT_EQ(gd->linedata.size(), gd->hsize + sy) << op;
+		for (u_int y = 0; y < gd->hsize; y++)
+			ASSERT_EQ(line_text(gd.get(), y), history[y]) << op;
+		for (u_int y = 0; y < sy; y++)
+			ASSERT_EQ(line_text(gd.get(), gd->hsize + y), screen[y]) << op;
+	}
 }
 
 } // namespace
