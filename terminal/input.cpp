@@ -289,11 +289,15 @@ input_ground_whole(input_ctx *ictx, const u_char *buf, size_t len)
 	// at a time through the state machine (which still takes one cut
 	// short by the end of the read, or bad, or a lead byte while one is
 	// being assembled).
+	// It is taken straight into the cell (which a character that cannot be
+	// taken leaves alone), and the parser left as input_top_bit_set leaves
+	// it after the same bytes one at a time.
 	if (ch >= 0xc2 && !ictx->utf8started) {
-		utf8_data ud;
 		size_t used;
-		if (utf8_take(&ud, buf, len, &used)) {
-			input_print_utf8(ictx, &ud, buf[used - 1]);
+		if (utf8_take(&ictx->cell.cell.data, buf, len, &used)) {
+			ictx->ch = buf[used - 1];
+			ictx->last = -1;
+			screen_write_collect_utf8(&ictx->ctx, &ictx->cell.cell);
 			return used;
 		}
 	}

@@ -216,7 +216,6 @@ void input_reset_cell(input_ctx *ictx);
 void input_save_state(input_ctx *ictx);
 void input_restore_state(input_ctx *ictx);
 void input_print_text(input_ctx *ictx, const u_char *text, size_t len);
-void input_print_utf8(input_ctx *ictx, const utf8_data *ud, u_char last);
 void input_csi_dispatch_sgr(input_ctx *ictx);
 
 int input_print(input_ctx *ictx);

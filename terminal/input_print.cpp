@@ -63,23 +63,11 @@ input_utf8_done(input_ctx *ictx)
 		log_debug("%s %hhu '%*s' (width %hhu)", __func__, ud->size,
 		    (int)ud->size, ud->data, ud->width);
 
-	// A whole assembled or taken character is zero past its size already
-	// (utf8_open and utf8_take clear the record first), as utf8_copy
-	// would leave it: a plain copy does.
+	// A whole assembled character is zero past its size already
+	// (utf8_open clears the record first), as utf8_copy would leave it: a
+	// plain copy does.
 	ictx->cell.cell.data = *ud;
 	screen_write_collect_utf8(&ictx->ctx, &ictx->cell.cell);
-}
-
-// Takes a whole character found in one read (last is its last byte), leaving
-// the parser as input_top_bit_set leaves it after the same bytes one at a
-// time.
-void
-input_print_utf8(input_ctx *ictx, const utf8_data *ud, u_char last)
-{
-	ictx->ch = last;
-	ictx->last = -1;
-	ictx->utf8data = *ud;
-	input_utf8_done(ictx);
 }
 
 int

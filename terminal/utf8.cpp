@@ -64,20 +64,19 @@ utf8_open(utf8_data *ud, unsigned char ch)
 	return UTF8_MORE;
 }
 
-// The code point of a complete character of two to four bytes whose
-// continuation bytes are good, or -1 where the C library's UTF-8 conversion
-// refuses it too: an overlong form or a surrogate. Like the C library, it
-// takes the points past U+10FFFF that lead byte F4 can reach (they are not
-// characters, so their width is one column). Decoding here rather than
-// through mbtowc saves a conversion call per character.
+// The code point of a complete character of two to four bytes (p, size
+// bytes) whose continuation bytes are good, or -1 where the C library's
+// UTF-8 conversion refuses it too: an overlong form or a surrogate. Like the
+// C library, it takes the points past U+10FFFF that lead byte F4 can reach
+// (they are not characters, so their width is one column). Decoding here
+// rather than through mbtowc saves a conversion call per character.
 // (Inlined: it is most of the work for a character taken whole.)
 static inline __attribute__((always_inline)) long
-utf8_decode(const utf8_data *ud)
+utf8_decode(const unsigned char *p, size_t size)
 {
-	const unsigned char *p = ud->data;
 	long wc;
 
-	switch (ud->size) {
+	switch (size) {
 	case 2:
 		// Lead bytes C2-DF cannot be overlong.
 		return ((p[0] & 0x1f) << 6) | (p[1] & 0x3f);
@@ -105,7 +104,9 @@ utf8_decode(const utf8_data *ud)
 static constexpr uint8_t UTF8_WIDTH_BAD = 0xff;
 static uint8_t utf8_width_cache[0x140000];	// up to F4 BF BF BF
 
-static int
+// (Out of line and cold: the first sight of a code point is rare, and
+// inlined its call would cost the callers' fast path saved registers.)
+static __attribute__((noinline, cold)) int
 utf8_lookup_width(long wc)
 {
 	int width = utf8_width(wc);
@@ -147,7 +148,7 @@ utf8_append(utf8_data *ud, unsigned char ch)
 	if (ud->width == 0xff)
 		return UTF8_ERROR;
 
-	long wc = utf8_decode(ud);
+	long wc = utf8_decode(ud->data, ud->size);
 	if (wc == -1) {
 		log_debug("UTF-8 %.*s refused", (int)ud->size, ud->data);
 		return UTF8_ERROR;
@@ -159,29 +160,64 @@ utf8_append(utf8_data *ud, unsigned char ch)
 	return UTF8_DONE;
 }
 
+// Stores a character utf8_take has checked: the record as utf8_open and
+// utf8_append would leave it, its bytes (gathered in a word) followed by
+// zeros.
+static inline __attribute__((always_inline)) void
+utf8_take_store(utf8_data *ud, uint32_t bytes, size_t size, int width)
+{
+	memset(ud, 0, sizeof *ud);
+	memcpy(ud->data, &bytes, sizeof bytes);
+	ud->have = ud->size = size;
+	ud->width = width;
+}
+
+// utf8_take for a code point not seen before: the locale is asked here, out
+// of the way of the common case.
+static __attribute__((noinline, cold)) bool
+utf8_take_first(utf8_data *ud, uint32_t bytes, size_t size, long wc)
+{
+	int width = utf8_lookup_width(wc);
+	if (width < 0)
+		return false;
+	utf8_take_store(ud, bytes, size, width);
+	return true;
+}
+
 bool
 utf8_take(utf8_data *ud, const unsigned char *s, size_t len, size_t *used)
 {
 	size_t size = utf8_lead_size(s[0]);
 	if (size == 0 || len < size)
 		return false;
-	for (size_t i = 1; i < size; i++) {
-		if ((s[i] & 0xc0) != 0x80)
-			return false;
-	}
 
-	memset(ud, 0, sizeof *ud);
-	for (size_t i = 0; i < size; i++)	// two to four: no call
-		ud->data[i] = s[i];
-	ud->have = ud->size = size;
-	long wc = utf8_decode(ud);
+	// Everything is checked before the record is touched, and its bytes
+	// are gathered in a word: the caller may take a character straight
+	// into a cell that must stay as it was when this fails.
+	uint32_t bytes = s[0] | s[1] << 8;
+	if ((s[1] & 0xc0) != 0x80)
+		return false;
+	if (size > 2) {
+		if ((s[2] & 0xc0) != 0x80)
+			return false;
+		bytes |= s[2] << 16;
+	}
+	if (size > 3) {
+		if ((s[3] & 0xc0) != 0x80)
+			return false;
+		bytes |= (uint32_t)s[3] << 24;
+	}
+	long wc = utf8_decode(s, size);
 	if (wc == -1)
 		return false;
-	int width = utf8_cached_width(wc);
-	if (width < 0)
-		return false;
-	ud->width = width;
+
 	*used = size;
+	uint8_t cached = utf8_width_cache[wc];
+	if (cached == 0)
+		return utf8_take_first(ud, bytes, size, wc);
+	if (cached == UTF8_WIDTH_BAD)
+		return false;
+	utf8_take_store(ud, bytes, size, cached - 1);
 	return true;
 }
 

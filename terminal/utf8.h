@@ -49,7 +49,7 @@ utf8_state utf8_append(utf8_data *ud, unsigned char ch);
 // one step: true with *ud exactly as utf8_open and utf8_append would leave
 // it and *used its length. False for anything else (no lead byte, cut short
 // by len, a bad continuation byte, refused), which the caller assembles byte
-// by byte as before; *ud is then undefined.
+// by byte as before; *ud is then left as it was.
 bool utf8_take(utf8_data *ud, const unsigned char *s, size_t len,
     size_t *used);
 utf8_state utf8_combine(const utf8_data *ud, wchar_t *wc);

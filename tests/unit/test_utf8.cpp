@@ -137,8 +137,10 @@ TEST_F(Utf8Test, AssemblyAgreesWithTheLocale)
 }
 
 // What utf8_take leaves to byte-by-byte assembly: no lead byte, a character
-// cut short by the end of the bytes, a bad continuation byte. Bytes after a
-// whole character are not its business.
+// cut short by the end of the bytes, a bad continuation byte, an overlong
+// form or a surrogate. Bytes after a whole character are not its business,
+// and a refused one leaves the record alone (the parser takes characters
+// straight into a cell).
 TEST_F(Utf8Test, TakingWholeLeavesTheRestToAssembly)
 {
 	struct {
@@ -157,10 +159,14 @@ TEST_F(Utf8Test, TakingWholeLeavesTheRestToAssembly)
 		{ "\xc1\xbf", 2, 0 },
 		{ "\xf5\x80\x80\x80", 4, 0 },
 		{ "a", 1, 0 },
+		{ "\xe0\x80\xaf", 3, 0 },
+		{ "\xed\xa0\x80", 3, 0 },
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(testing::PrintToString(std::string(c.bytes, c.len)));
-		utf8_data ud;
+		utf8_data ud, before;
+		memset(&ud, 0x5a, sizeof ud);
+		before = ud;
 		size_t used = 0;
 		bool taken = utf8_take(&ud, (const unsigned char *)c.bytes, c.len,
 		    &used);
@@ -168,7 +174,8 @@ TEST_F(Utf8Test, TakingWholeLeavesTheRestToAssembly)
 		if (taken) {
 			EXPECT_EQ(used, c.used);
 			EXPECT_EQ(ud.size, c.used);
-		}
+		} else
+			EXPECT_EQ(memcmp(&ud, &before, sizeof ud), 0);
 	}
 }
 
