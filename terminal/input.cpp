@@ -139,9 +139,9 @@ input_reset(input_ctx *ictx, bool clear)
 	input_clear(ictx);
 	ictx->last = -1;
 	ictx->state = &input_state_ground;
+	input_ground(ictx);
 	ictx->flags = 0;
 	ictx->utf8started = 0;
-	ictx->since_ground.clear();
 }
 
 const std::string &
@@ -242,6 +242,18 @@ input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 	size_t params = i - first;
 	if (params > sizeof ictx->param_buf - 1)
 		return 0;	// the state machine discards it
+
+	// Attributes in the common shape are applied straight from the bytes.
+	// They leave nothing to clear before or after: in the ground state the
+	// string timer is stopped, nothing is pending and the string buffer is
+	// back to its first size (see input_ground), and nothing reads the
+	// parameters of a finished sequence.
+	if (buf[i] == 'm' && !marker &&
+	    input_sgr_fast(ictx, buf + first, params)) {
+		ictx->ch = 'm';
+		ictx->last = -1;
+		return i + 1;
+	}
 
 	input_clear(ictx);
 	if (marker) {

@@ -119,43 +119,49 @@ input_sgr_colon(input_ctx *ictx, u_int i)
 	}
 }
 
-void
-input_csi_dispatch_sgr(input_ctx *ictx)
+// The parameters as input_sgr_apply reads them: a number (0 to INT_MAX),
+// missing, or one in the ":" form, left in the parameter list at the same
+// place.
+constexpr int INPUT_SGR_MISSING = -1;
+constexpr int INPUT_SGR_COLON = -2;
+
+// Applies n parameters (p) in order. A colour's fields after its 38, 48 or
+// 58 are -1 when missing, in the ":" form or past the end.
+static void
+input_sgr_apply(input_ctx *ictx, const int *p, u_int n)
 {
 	grid_cell *gc = &ictx->cell.cell;
 
-	if (ictx->param_list_len == 0) {
+	if (n == 0) {
 		*gc = grid_default_cell;
 		return;
 	}
+	auto field = [p, n](u_int i) { return i < n && p[i] >= 0 ? p[i] : -1; };
 
-	for (u_int i = 0; i < ictx->param_list_len; i++) {
-		if (ictx->param_list[i].type == INPUT_STRING) {
+	for (u_int i = 0; i < n; i++) {
+		if (p[i] == INPUT_SGR_COLON) {
 			input_sgr_colon(ictx, i);
 			continue;
 		}
-		int n = input_get(ictx, i, 0, 0);
-		if (n == -1)
-			continue;
+		int v = p[i] == INPUT_SGR_MISSING ? 0 : p[i];
 
-		if (n == 38 || n == 48 || n == 58) {
+		if (v == 38 || v == 48 || v == 58) {
 			i++;
-			switch (input_get(ictx, i, 0, -1)) {
+			switch (field(i)) {
 			case 2:
-				if (input_sgr_rgb(ictx, n, input_get(ictx, i + 1, 0, -1),
-				    input_get(ictx, i + 2, 0, -1),
-				    input_get(ictx, i + 3, 0, -1)))
+				if (input_sgr_rgb(ictx, v, field(i + 1), field(i + 2),
+				    field(i + 3)))
 					i += 3;
 				break;
 			case 5:
-				input_sgr_256(ictx, n, input_get(ictx, i + 1, 0, -1));
+				input_sgr_256(ictx, v, field(i + 1));
 				i++;
 				break;
 			}
 			continue;
 		}
 
-		switch (n) {
+		switch (v) {
 		case 0:
 			*gc = grid_default_cell;
 			break;
@@ -205,13 +211,13 @@ input_csi_dispatch_sgr(input_ctx *ictx)
 			gc->attr &= ~GRID_ATTR_STRIKETHROUGH;
 			break;
 		case 30 ... 37:
-			gc->fg = n - 30;
+			gc->fg = v - 30;
 			break;
 		case 39:
 			gc->fg = 8;
 			break;
 		case 40 ... 47:
-			gc->bg = n - 40;
+			gc->bg = v - 40;
 			break;
 		case 49:
 			gc->bg = 8;
@@ -226,11 +232,70 @@ input_csi_dispatch_sgr(input_ctx *ictx)
 			gc->us = 0;
 			break;
 		case 90 ... 97:
-			gc->fg = n;
+			gc->fg = v;
 			break;
 		case 100 ... 107:
-			gc->bg = n - 10;
+			gc->bg = v - 10;
 			break;
 		}
 	}
+}
+
+// Attributes (CSI m) from the split parameter list.
+void
+input_csi_dispatch_sgr(input_ctx *ictx)
+{
+	int p[sizeof ictx->param_list / sizeof ictx->param_list[0]];
+
+	for (u_int i = 0; i < ictx->param_list_len; i++) {
+		const input_param *ip = &ictx->param_list[i];
+		if (ip->type == INPUT_STRING)
+			p[i] = INPUT_SGR_COLON;
+		else if (ip->type == INPUT_MISSING)
+			p[i] = INPUT_SGR_MISSING;
+		else
+			p[i] = ip->num;
+	}
+	input_sgr_apply(ictx, p, ictx->param_list_len);
+}
+
+// Most attribute sequences are a few short numbers and ";": those are read
+// straight from their parameter bytes (len of them, digits, ":" and ";")
+// without splitting them into the parameter list, and applied exactly as
+// input_csi_dispatch_sgr would apply the list. Anything else (the ":" form,
+// a number of ten digits or more, as many fields as drop the sequence) is
+// left to the general way: false, with nothing changed.
+bool
+input_sgr_fast(input_ctx *ictx, const u_char *params, size_t len)
+{
+	// The list holds one field fewer than its size (input_split).
+	constexpr u_int most = sizeof ictx->param_list /
+	    sizeof ictx->param_list[0] - 1;
+	int p[most];
+	u_int n = 0;
+
+	for (size_t i = 0; i != len; i++) {
+		size_t first = i;
+		int v = 0;
+		for (; i != len && (u_int)(params[i] - '0') <= 9; i++) {
+			if (i - first == 9)
+				return false;
+			v = v * 10 + (params[i] - '0');
+		}
+		if (n == most)
+			return false;
+		p[n++] = i == first ? INPUT_SGR_MISSING : v;
+		if (i == len)
+			break;
+		if (params[i] != ';')
+			return false;
+		if (i + 1 == len) {
+			// A trailing ";" ends with a missing field.
+			if (n == most)
+				return false;
+			p[n++] = INPUT_SGR_MISSING;
+		}
+	}
+	input_sgr_apply(ictx, p, n);
+	return true;
 }

@@ -258,6 +258,37 @@ TEST_F(InputTest, CharacterAttributes)
 	}
 }
 
+// Attribute sequences found whole in one read are read straight from their
+// bytes; fed a byte at a time they go through the parameter list. Both must
+// leave the same cell, from a cell that already has attributes and colours
+// (so that a reset, a missing field or a dropped sequence shows).
+TEST_F(InputTest, AttributesTheSameWholeOrByteByByte)
+{
+	const std::string sgrs[] = {
+		"", "0", ";", ";;", "1;;4", "1;31;", ";32", "22;24;39;49",
+		"38;5;208", "38;5", "38;5;", "38;5;256", "48;2;1;2;3",
+		"48;2;1;2", "48;2;300;1;1;7", "58;2;;1;2;3", "38;9;1", "38",
+		"999999999", "1;999999999;3", "0000000001", "2147483647;7",
+		"2147483648;7", "4:3", "4;4:3;1", "38:2::1:2:3;1", "1:",
+		"7" + std::string(22, ';'), "7" + std::string(23, ';'),
+		"1" + std::string(22, ';') + "4", "1" + std::string(23, ';') + "4",
+		"0" + std::string(60, '1'), "1;" + std::string(62, '0') + "9",
+	};
+	for (const std::string &sgr : sgrs) {
+		std::string input = "\033[1;4;33;44;58;5;9m\033[" + sgr + "mX";
+		headless_pane whole(10, 2), bytes(10, 2);
+		whole.feed(input);
+		for (char c : input)
+			bytes.feed(std::string(1, c));
+		grid_cell a = whole.cell(0, 0), b = bytes.cell(0, 0);
+		EXPECT_EQ(a.fg, b.fg) << sgr;
+		EXPECT_EQ(a.bg, b.bg) << sgr;
+		EXPECT_EQ(a.us, b.us) << sgr;
+		EXPECT_EQ(a.attr, b.attr) << sgr;
+		EXPECT_EQ(whole.row(0), "X") << sgr;
+	}
+}
+
 TEST_F(InputTest, Modes)
 {
 	check_dumps({
