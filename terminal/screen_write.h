@@ -135,8 +135,9 @@ void screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc);
 void screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc);
 void screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
     const u_char *text, size_t len);
-// Adds one character the parser assembled (more than one byte, one code
-// point) to the runs, or writes it as a cell when it cannot go in one.
+// Writes one character the parser assembled (more than one byte, one code
+// point) as text, or as a cell when it cannot go as text (a combining or
+// too wide character, insert mode, a selection).
 void screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc);
 void screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only);
 
