@@ -414,7 +414,7 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 // Text is about to cover columns [px, px + n) of line gl (visible row
 // y), which holds wide characters: one that it cuts into goes whole,
 // replaced by default cells. Notes the columns cleared outside the text.
-static void
+static __attribute__((noinline)) void
 screen_write_cover(screen_write_ctx *ctx, grid_line *gl, u_int px, u_int n)
 {
 	screen *s = ctx->s;
@@ -482,9 +482,11 @@ void
 screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
     const u_char *text, size_t len)
 {
+	screen *s = ctx->s;
+
 	if (len == 0)
 		return;
-	if (!screen_write_collectable(ctx->s, gc)) {
+	if (!screen_write_collectable(s, gc)) {
 		grid_cell one = *gc;
 		for (size_t i = 0; i < len; i++) {
 			utf8_set(&one.data, text[i]);
@@ -492,12 +494,27 @@ screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
 		}
 		return;
 	}
-	screen_write_collect_bytes(ctx, gc, text, len);
+
+	// Most text fits in what is left of the cursor's row.
+	u_int px = s->cx;
+	if (len > screen_size_x(s) - px) {
+		screen_write_collect_bytes(ctx, gc, text, len);
+		return;
+	}
+	grid *gd = s->grid;
+	grid_line *gl = grid_view_line(gd, s->cy);
+	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
+		screen_write_cover(ctx, gl, px, len);
+	grid_set_line_cells(gd, gl, px, gc, (const char *)text, len);
+	screen_write_mark(ctx, s->cy, px, px + len);
+	s->cx = px + len;
+	ctx->cells += len;
+	screen_write_cursor_moved(ctx);
 }
 
 // Stores collectable bytes from the cursor: text past the last column wraps
 // first.
-static void
+static __attribute__((noinline)) void
 screen_write_collect_bytes(screen_write_ctx *ctx, const grid_cell *gc,
     const u_char *text, size_t len)
 {
