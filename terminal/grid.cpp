@@ -144,19 +144,19 @@ grid_cells_equal(const grid_cell *a, const grid_cell *b)
 static constexpr size_t GRID_SPARE_ARRAYS = 64;
 
 // Keeps an emptied array spare, or frees it when there are enough.
-template<typename T>
+template<typename A>
 static void
-grid_spare_array(std::vector<std::vector<T>> *spare, std::vector<T> *array)
+grid_spare_array(std::vector<A> *spare, A *array)
 {
 	if (spare->size() < GRID_SPARE_ARRAYS)
 		spare->push_back(std::move(*array));
-	std::vector<T>().swap(*array);
+	A().swap(*array);
 }
 
 // Gives an empty array one kept spare, if there is one.
-template<typename T>
+template<typename A>
 static void
-grid_take_spare(std::vector<std::vector<T>> *spare, std::vector<T> *array)
+grid_take_spare(std::vector<A> *spare, A *array)
 {
 	if (!spare->empty()) {
 		array->swap(spare->back());
@@ -211,29 +211,40 @@ grid_compact_line(grid_line *gl)
 		grid_compact_line1(gl);
 }
 
+// Makes room for a record to be appended: a line with mostly dead records
+// is compacted first, and a line without an array takes a spare one or a
+// new one.
+static __attribute__((noinline)) void
+grid_extended_room(grid *gd, grid_line *gl)
+{
+	if (gl->extddata.size() >= 16 &&
+	    gl->extddata.size() >= GRID_EXTENDED_SLACK * gl->celldata.size())
+		grid_compact_line(gl);
+	if (gl->extddata.capacity() == 0)
+		grid_take_spare(&gd->spare_extd, &gl->extddata);
+	if (gl->extddata.capacity() == 0)
+		gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
+}
+
 // Stores a cell with the given flags in an entry's extended record: its own
-// when it has one, else a new one appended to the line (whose first record
-// goes into a spare array when there is one). Returns the record.
-static grid_cell *
+// when it has one, else a new one appended to the line. Returns the record.
+static inline grid_cell *
 grid_extended_cell(grid *gd, grid_line *gl, grid_cell_entry *gce,
     const grid_cell *gc, int flags)
 {
+	std::vector<grid_cell> &extd = gl->extddata;
 	grid_cell *gcp;
 	if (gce->flags & GRID_FLAG_EXTENDED) {
-		if (gce->offset >= gl->extddata.size())
+		if (gce->offset >= extd.size())
 			fatalx("offset too big");
-		gcp = &gl->extddata[gce->offset];
+		gcp = &extd[gce->offset];
 		*gcp = *gc;
 	} else {
-		if (gl->extddata.size() >= 16 &&
-		    gl->extddata.size() >= GRID_EXTENDED_SLACK * gl->celldata.size())
-			grid_compact_line(gl);
-		if (gl->extddata.capacity() == 0)
-			grid_take_spare(&gd->spare_extd, &gl->extddata);
-		if (gl->extddata.capacity() == 0)
-			gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
-		gce->offset = gl->extddata.size();
-		gcp = &gl->extddata.emplace_back(*gc);
+		if (extd.capacity() == 0 || (extd.size() >= 16 &&
+		    extd.size() >= GRID_EXTENDED_SLACK * gl->celldata.size()))
+			grid_extended_room(gd, gl);
+		gce->offset = extd.size();
+		gcp = &extd.emplace_back(*gc);
 	}
 	gcp->flags = flags;
 	gce->flags = flags | GRID_FLAG_EXTENDED;
@@ -268,21 +279,6 @@ grid_clear_cell(grid *gd, u_int px, u_int py, u_int bg)
 	grid_clear_line_cell(gd, &gd->linedata[py], px, bg);
 }
 
-// Appends n cleared entries, copied from a table of them: far quicker than
-// filling five-byte entries one at a time.
-static void
-grid_fill_cleared(grid_line *gl, u_int n)
-{
-	static const std::vector<grid_cell_entry> cleared(256,
-	    grid_cleared_entry);
-	while (n != 0) {
-		u_int chunk = n < cleared.size() ? n : cleared.size();
-		gl->celldata.insert(gl->celldata.end(), cleared.begin(),
-		    cleared.begin() + chunk);
-		n -= chunk;
-	}
-}
-
 // Empties a line where it is, for a new line: it keeps its cell and record
 // arrays (so scrolling allocates nothing) unless they are bigger than a
 // full-width line needs, so that a short line is not given a long line's
@@ -291,7 +287,7 @@ static void
 grid_reuse_line(const grid *gd, grid_line *gl)
 {
 	if (gl->celldata.capacity() > gd->sx)
-		std::vector<grid_cell_entry>().swap(gl->celldata);
+		grid_entries().swap(gl->celldata);
 	else
 		gl->celldata.clear();
 	if (gl->extddata.capacity() > gd->sx)
@@ -339,7 +335,8 @@ grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
 		grid_take_spare(&gd->spare, &gl->celldata);
 	if (want > gl->celldata.capacity() && gl->celldata.capacity() != 0)
 		gl->celldata.reserve(std::max(want, gd->sx));
-	grid_fill_cleared(gl, want - old);
+	gl->celldata.resize(want);
+	grid_pack_cleared(&gl->celldata[old], want - old);
 	if (bg != 8) {
 		for (u_int xx = old; xx < want; xx++)
 			grid_clear_line_cell(gd, gl, xx, bg);
@@ -367,7 +364,9 @@ grid_truncate_line(grid_line *gl, u_int n)
 		if (gl->celldata[xx].flags & GRID_FLAG_EXTENDED)
 			gl->extddead++;
 	}
-	gl->celldata.resize(n);
+	// (Never longer: were it, the new entries would be zero, as they
+	// always were.)
+	gl->celldata.resize(n, grid_cell_entry{});
 }
 
 void
@@ -413,7 +412,7 @@ grid_get_cell(const grid *gd, u_int px, u_int py, grid_cell *gc)
 // character at all? That packs as an entry with the padding flag (and
 // nothing else with that flag packs), so wide characters need a record for
 // the character only.
-static bool
+static inline bool
 grid_is_bare_padding(const grid_cell *gc)
 {
 	static const utf8_data none{};
@@ -422,7 +421,7 @@ grid_is_bare_padding(const grid_cell *gc)
 }
 
 // Does the cell need a full record rather than a packed entry?
-static bool
+static inline bool
 grid_need_extended_cell(const grid_cell_entry *gce, const grid_cell *gc)
 {
 	if (gce->flags & GRID_FLAG_EXTENDED)
@@ -516,6 +515,50 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 	grid_set_line_cells(gd, &gd->linedata[py], px, gc, s, n);
 }
 
+// The first four bytes of the packed entry of each cell of a run (flags,
+// attr, fg and bg, as grid_store_cell makes them), or false when the run's
+// cells need records. Its characters are the bytes, so padding, which packs
+// only without a character, takes records.
+static bool
+grid_run_style(const grid_cell *gc, uint32_t *style)
+{
+	if (gc->attr > 0xff || (gc->flags & GRID_FLAG_PADDING) || gc->us != 0)
+		return false;
+	if (gc->data.size != 1 || gc->data.width != 1)
+		return false;
+	if ((gc->fg | gc->bg) & COLOUR_FLAG_RGB)
+		return false;
+
+	uint32_t flags = gc->flags & ~GRID_FLAG_CLEARED;
+	if (gc->fg & COLOUR_FLAG_256)
+		flags |= GRID_FLAG_FG256;
+	if (gc->bg & COLOUR_FLAG_256)
+		flags |= GRID_FLAG_BG256;
+	*style = flags | (uint32_t)gc->attr << 8 |
+	    (uint32_t)(gc->fg & 0xff) << 16 | (uint32_t)(gc->bg & 0xff) << 24;
+	return true;
+}
+
+static inline void
+grid_pack_cell(grid_cell_entry *gce, uint32_t style, char c)
+{
+	memcpy(gce, &style, sizeof style);
+	gce->data.data = c;
+}
+
+// Does any of n entries have a record?
+static inline bool
+grid_line_run_extended(const grid_cell_entry *gce, size_t n)
+{
+	if (n >= 16)
+		return grid_run_has_extended(gce, n);
+	for (size_t i = 0; i < n; i++) {
+		if (gce[i].flags & GRID_FLAG_EXTENDED)
+			return true;
+	}
+	return false;
+}
+
 void
 grid_set_line_cells(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
     const char *s, size_t n)
@@ -527,47 +570,35 @@ grid_set_line_cells(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
 	if (px + n > gl->cellused)
 		gl->cellused = px + n;
 
-	// One entry serves every cell of the run that needs no record.
-	int flags = gc->flags & ~GRID_FLAG_CLEARED;
-	// (Its characters are the bytes, so padding, which packs only without
-	// a character, takes records.)
-	grid_cell_entry plain = grid_cleared_entry;
-	bool packed = (~gc->flags & GRID_FLAG_PADDING) &&
-	    !grid_need_extended_cell(&plain, gc);
-	if (packed)
-		grid_store_cell(&plain, gc, ' ');
-	// Two stores a cell: the four bytes of style, then the character,
-	// taken eight at a time from one load. A line with extended cells
-	// needs each entry checked first.
+	// One style serves every cell of the run that needs no record.
 	uint32_t style;
-	memcpy(&style, &plain, sizeof style);
-	if (packed && (~gl->flags & GRID_LINE_EXTENDED)) {
-		u_char *gce = (u_char *)&gl->celldata[px];
-		size_t i = 0;
-		for (; i + 8 <= n; i += 8) {
-			uint64_t eight;
-			memcpy(&eight, s + i, sizeof eight);
+	bool packed = grid_run_style(gc, &style);
+	grid_cell_entry *first = &gl->celldata[px];
+	// Only a line with extended cells can have entries that keep their
+	// records when written over.
+	if (packed && ((~gl->flags & GRID_LINE_EXTENDED) ||
+	    !grid_line_run_extended(first, n))) {
+		if (n >= 16 && grid_pack_run(first, style, s, n))
+			return;
 #pragma GCC unroll 8
-			for (u_int j = 0; j < 8; j++, gce += sizeof plain) {
-				memcpy(gce, &style, sizeof style);
-				gce[sizeof style] = eight >> (8 * j);
-			}
-		}
-		for (; i < n; i++, gce += sizeof plain) {
-			memcpy(gce, &style, sizeof style);
-			gce[sizeof style] = s[i];
-		}
+		for (size_t i = 0; i < n; i++)
+			grid_pack_cell(first + i, style, s[i]);
 		return;
 	}
+
+	// The record each cell takes: the run's cell with the byte as its
+	// character, as utf8_set makes it.
+	int flags = gc->flags & ~GRID_FLAG_CLEARED;
+	grid_cell record = *gc;
+	utf8_set(&record.data, ' ');
 	for (size_t i = 0; i < n; i++) {
-		grid_cell_entry *gce = &gl->celldata[px + i];
+		grid_cell_entry *gce = first + i;
 		if (packed && (~gce->flags & GRID_FLAG_EXTENDED)) {
-			memcpy(gce, &style, sizeof style);
-			gce->data.data = s[i];
+			grid_pack_cell(gce, style, s[i]);
 			continue;
 		}
-		grid_cell *gcp = grid_extended_cell(gd, gl, gce, gc, flags);
-		utf8_set(&gcp->data, s[i]);
+		record.data.data[0] = s[i];
+		grid_extended_cell(gd, gl, gce, &record, flags);
 	}
 }
 

@@ -23,7 +23,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Grid flags.
@@ -68,8 +70,40 @@ struct __attribute__((packed)) grid_cell_entry {
 };
 static_assert(sizeof(grid_cell_entry) == 5);
 
+// Hands out arrays whose new elements are left as they are, not zeroed:
+// a line's entries are filled as cleared cells the moment they are added
+// (grid_expand_line), and zeroing them first would double the work.
+template<typename T>
+struct grid_unzeroed_allocator : std::allocator<T> {
+	template<typename U>
+	struct rebind {
+		using other = grid_unzeroed_allocator<U>;
+	};
+
+	grid_unzeroed_allocator() = default;
+	template<typename U>
+	grid_unzeroed_allocator(const grid_unzeroed_allocator<U> &)
+	{
+	}
+
+	template<typename U>
+	void
+	construct(U *p)
+	{
+		::new ((void *)p) U;
+	}
+	template<typename U, typename... Args>
+	void
+	construct(U *p, Args &&...args)
+	{
+		::new ((void *)p) U(std::forward<Args>(args)...);
+	}
+};
+using grid_entries =
+    std::vector<grid_cell_entry, grid_unzeroed_allocator<grid_cell_entry>>;
+
 struct grid_line {
-	std::vector<grid_cell_entry> celldata;	// cellsize entries
+	grid_entries celldata;			// cellsize entries
 	std::vector<grid_cell> extddata;	// extdsize records
 	u_int cellused = 0;			// one past the highest column written
 	// Records no entry refers to any more (their entries were cleared,
@@ -162,7 +196,7 @@ struct grid {
 
 	// Emptied arrays that lines going into history were handed with
 	// their slots and did not use, kept (a few) for lines that need them.
-	std::vector<std::vector<grid_cell_entry>> spare;
+	std::vector<grid_entries> spare;
 	std::vector<std::vector<grid_cell>> spare_extd;
 };
 
@@ -228,6 +262,15 @@ void grid_empty_line(grid *gd, u_int py, u_int bg);
 // Cuts a line's entries down to n, counting the records of those cut off as
 // no longer used.
 void grid_truncate_line(grid_line *gl, u_int n);
+// Stores n packed cells from gce on, each the four bytes of style (flags,
+// attr, fg, bg, as in an entry) and a byte of s, sixteen at a time: false
+// (nothing stored) for fewer than sixteen or a processor that cannot. And
+// whether any of n entries (sixteen or more) has a record.
+bool grid_pack_run(grid_cell_entry *gce, uint32_t style, const char *s,
+    size_t n);
+bool grid_run_has_extended(const grid_cell_entry *gce, size_t n);
+// Stores n cleared cells from gce on.
+void grid_pack_cleared(grid_cell_entry *gce, size_t n);
 
 // View operations: rows counted from the first visible line.
 void grid_view_get_cell(const grid *gd, u_int px, u_int py, grid_cell *gc);

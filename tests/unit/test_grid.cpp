@@ -620,4 +620,63 @@ TEST_F(GridTest, LinesKeepTheirOrderAsTheRingWraps)
 	}
 }
 
+// A run of one-byte cells, stored many at a time, leaves exactly what
+// storing its cells one by one does, whatever its length and start, with
+// neighbours on both sides left alone and records in its way reused; the
+// rest of a line it grows reads as cleared cells.
+TEST_F(GridTest, RunsStoreWhatTheirCellsOneByOneWould)
+{
+	const std::string text = "The quick brown fox jumps over the lazy dog; "
+	    "pack my box with five dozen liquor jugs!";
+	const grid_cell styles[] = {
+		text_cell("x", 3, 200 | COLOUR_FLAG_256),
+		text_cell("x", colour_join_rgb(4, 5, 6)),
+	};
+	const grid_cell rgb = text_cell("r", colour_join_rgb(1, 2, 3));
+	for (const grid_cell &style : styles) {
+		for (u_int n : { 1u, 7u, 15u, 16u, 17u, 31u, 32u, 33u, 50u, 80u }) {
+			for (u_int px : { 0u, 3u, 16u }) {
+				if (px + n > 84)
+					continue;
+				// 0: a fresh line; 1: neighbours and records in
+				// the way.
+				for (int busy = 0; busy < 2; busy++) {
+					grid_ptr a(grid_create(84, 1, 0));
+					grid_ptr b(grid_create(84, 1, 0));
+					if (busy) {
+						for (u_int x = 0; x < 84; x += 5) {
+							grid_set_cell(a.get(), x, 0, &rgb);
+							grid_set_cell(b.get(), x, 0, &rgb);
+						}
+					}
+					grid_set_line_cells(a.get(), &a->linedata[0], px,
+					    &style, text.data(), n);
+					for (u_int i = 0; i < n; i++) {
+						grid_cell gc = style;
+						utf8_set(&gc.data, text[i]);
+						grid_set_cell(b.get(), px + i, 0, &gc);
+					}
+					std::string where = std::to_string(n) + " at " +
+					    std::to_string(px) + (busy ? " busy" : "");
+					const grid_line &la = a->linedata[0];
+					const grid_line &lb = b->linedata[0];
+					EXPECT_EQ(grid_compare(a.get(), b.get()), 0) << where;
+					EXPECT_EQ(la.cellused, lb.cellused) << where;
+					EXPECT_EQ(la.extdsize(), lb.extdsize()) << where;
+					if (busy)
+						continue;
+					for (u_int x = 0; x < la.cellsize(); x++) {
+						if (x >= px && x < px + n)
+							continue;
+						grid_cell gc;
+						grid_get_cell(a.get(), x, 0, &gc);
+						EXPECT_TRUE(grid_cells_equal(&gc,
+						    &grid_cleared_cell)) << where << " " << x;
+					}
+				}
+			}
+		}
+	}
+}
+
 } // namespace
