@@ -462,11 +462,22 @@ grid_set_cell(grid *gd, u_int px, u_int py, const grid_cell *gc)
 	grid_set_line_cell(gd, &gd->linedata[py], px, gc);
 }
 
+static __attribute__((noinline)) void
+grid_set_line_cell_grow(grid *gd, grid_line *gl, u_int px, const grid_cell *gc)
+{
+	grid_expand_line1(gd, gl, px + 1, 8);
+	grid_set_line_cell(gd, gl, px, gc);
+}
+
 void
 grid_set_line_cell(grid *gd, grid_line *gl, u_int px, const grid_cell *gc)
 {
-	if (px >= gl->cellsize())
-		grid_expand_line1(gd, gl, px + 1, 8);
+	// (Growing the line is out of the way, so that the usual store needs
+	// no registers kept across a call.)
+	if (px >= gl->cellsize()) {
+		grid_set_line_cell_grow(gd, gl, px, gc);
+		return;
+	}
 	if (px + 1 > gl->cellused)
 		gl->cellused = px + 1;
 
@@ -482,11 +493,20 @@ grid_set_line_cell(grid *gd, grid_line *gl, u_int px, const grid_cell *gc)
 	grid_extended_cell(gd, gl, gce, gc, gc->flags & ~GRID_FLAG_CLEARED);
 }
 
+static __attribute__((noinline)) void
+grid_set_line_padding_grow(grid *gd, grid_line *gl, u_int px)
+{
+	grid_expand_line1(gd, gl, px + 1, 8);
+	grid_set_line_padding(gd, gl, px);
+}
+
 void
 grid_set_line_padding(grid *gd, grid_line *gl, u_int px)
 {
-	if (px >= gl->cellsize())
-		grid_expand_line1(gd, gl, px + 1, 8);
+	if (px >= gl->cellsize()) {
+		grid_set_line_padding_grow(gd, gl, px);
+		return;
+	}
 	if (px + 1 > gl->cellused)
 		gl->cellused = px + 1;
 
