@@ -353,12 +353,15 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 
 	size_t off = 0;
 	while (off < len) {
+		// Short paths end in the ground state: stay on them until a
+		// byte needs the state machine.
 		if (ictx->state == &input_state_ground) {
-			size_t used = input_ground_whole(ictx, buf + off, len - off);
-			if (used != 0) {
+			size_t used;
+			while (off < len && (used = input_ground_whole(ictx,
+			    buf + off, len - off)) != 0)
 				off += used;
-				continue;
-			}
+			if (off == len)
+				break;
 		}
 
 		ictx->ch = buf[off++];

@@ -32,24 +32,34 @@ input_print(input_ctx *ictx)
 	return 0;
 }
 
+// Text in the line-drawing set goes a character at a time. (Out of line,
+// so that plain text does not pay for its loop.)
+static __attribute__((noinline)) void
+input_print_charset(input_ctx *ictx, const u_char *text, size_t len)
+{
+	for (size_t i = 0; i < len; i++) {
+		ictx->ch = text[i];
+		input_print(ictx);
+	}
+}
+
 void
 input_print_text(input_ctx *ictx, const u_char *text, size_t len)
 {
 	if (input_current_set(ictx) == 1) {
-		for (size_t i = 0; i < len; i++) {
-			ictx->ch = text[i];
-			input_print(ictx);
-		}
+		input_print_charset(ictx, text, len);
 		return;
 	}
 
+	// (The last byte is read before the call: little is kept across it.)
+	u_char last = text[len - 1];
 	ictx->utf8started = 0;
 	grid_cell *gc = &ictx->cell.cell;
 	gc->attr &= ~GRID_ATTR_CHARSET;
 	utf8_set(&gc->data, text[0]);
 	screen_write_collect_text(&ictx->ctx, gc, text, len);
-	utf8_set(&gc->data, text[len - 1]);
-	ictx->ch = ictx->last = text[len - 1];
+	utf8_set(&gc->data, last);
+	ictx->ch = ictx->last = last;
 }
 
 // A UTF-8 character is complete in ictx->utf8data: write it.

@@ -24,14 +24,6 @@ utf8_width(wchar_t wc)
 }
 
 void
-utf8_set(utf8_data *ud, unsigned char ch)
-{
-	memset(ud->data, 0, sizeof ud->data);
-	ud->data[0] = ch;
-	ud->have = ud->size = ud->width = 1;
-}
-
-void
 utf8_copy(utf8_data *to, const utf8_data *from)
 {
 	*to = *from;

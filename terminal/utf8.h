@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,15 @@ enum utf8_state : int {
 int utf8_width(wchar_t wc);
 
 // Bytes of data past size are zero after these three, so two records compare
-// byte for byte over size bytes.
-void utf8_set(utf8_data *ud, unsigned char ch);
+// byte for byte over size bytes. (utf8_set is inline: the parser sets a
+// cell's character with it for every stretch of text.)
+inline void
+utf8_set(utf8_data *ud, unsigned char ch)
+{
+	memset(ud->data, 0, sizeof ud->data);
+	ud->data[0] = ch;
+	ud->have = ud->size = ud->width = 1;
+}
 void utf8_copy(utf8_data *to, const utf8_data *from);
 utf8_state utf8_open(utf8_data *ud, unsigned char ch);
 
