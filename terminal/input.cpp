@@ -230,6 +230,19 @@ input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 {
 	if (len < 3 || buf[1] != '[')
 		return 0;
+
+	// Attributes in the common shape are applied straight from the bytes.
+	// They leave nothing to clear before or after: in the ground state the
+	// string timer is stopped, nothing is pending and the string buffer is
+	// back to its first size (see input_ground), and nothing reads the
+	// parameters of a finished sequence.
+	size_t used = input_sgr_whole(ictx, buf + 2, len - 2);
+	if (used != 0) {
+		ictx->ch = 'm';
+		ictx->last = -1;
+		return 2 + used;
+	}
+
 	size_t i = 2;
 	bool marker = buf[i] >= 0x3c && buf[i] <= 0x3f;
 	if (marker)
@@ -242,18 +255,6 @@ input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 	size_t params = i - first;
 	if (params > sizeof ictx->param_buf - 1)
 		return 0;	// the state machine discards it
-
-	// Attributes in the common shape are applied straight from the bytes.
-	// They leave nothing to clear before or after: in the ground state the
-	// string timer is stopped, nothing is pending and the string buffer is
-	// back to its first size (see input_ground), and nothing reads the
-	// parameters of a finished sequence.
-	if (buf[i] == 'm' && !marker &&
-	    input_sgr_fast(ictx, buf + first, params)) {
-		ictx->ch = 'm';
-		ictx->last = -1;
-		return i + 1;
-	}
 
 	input_clear(ictx);
 	if (marker) {

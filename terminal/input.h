@@ -217,7 +217,7 @@ void input_save_state(input_ctx *ictx);
 void input_restore_state(input_ctx *ictx);
 void input_print_text(input_ctx *ictx, const u_char *text, size_t len);
 void input_csi_dispatch_sgr(input_ctx *ictx);
-bool input_sgr_fast(input_ctx *ictx, const u_char *params, size_t len);
+size_t input_sgr_whole(input_ctx *ictx, const u_char *buf, size_t len);
 
 int input_print(input_ctx *ictx);
 int input_top_bit_set(input_ctx *ictx);

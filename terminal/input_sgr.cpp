@@ -259,43 +259,47 @@ input_csi_dispatch_sgr(input_ctx *ictx)
 	input_sgr_apply(ictx, p, ictx->param_list_len);
 }
 
-// Most attribute sequences are a few short numbers and ";": those are read
-// straight from their parameter bytes (len of them, digits, ":" and ";")
-// without splitting them into the parameter list, and applied exactly as
-// input_csi_dispatch_sgr would apply the list. Anything else (the ":" form,
-// a number of ten digits or more, as many fields as drop the sequence) is
-// left to the general way: false, with nothing changed.
-bool
-input_sgr_fast(input_ctx *ictx, const u_char *params, size_t len)
+// Most attribute sequences are a few short numbers and ";": one of those
+// at the start of buf (len bytes after ESC [) is read straight from its
+// bytes without splitting them into the parameter list, and applied exactly
+// as input_csi_dispatch_sgr would apply the list. Returns the bytes taken
+// up to and including the final m, or 0 with nothing changed for anything
+// else (another final byte, a marker, the ":" form, a number of ten digits
+// or more, as many fields as drop the sequence, more parameter bytes than
+// the state machine keeps, not complete yet), which takes the general way.
+size_t
+input_sgr_whole(input_ctx *ictx, const u_char *buf, size_t len)
 {
 	// The list holds one field fewer than its size (input_split).
 	constexpr u_int most = sizeof ictx->param_list /
 	    sizeof ictx->param_list[0] - 1;
 	int p[most];
 	u_int n = 0;
+	size_t i = 0;
 
-	for (size_t i = 0; i != len; i++) {
+	if (len != 0 && buf[0] == 'm') {
+		input_sgr_apply(ictx, nullptr, 0);
+		return 1;
+	}
+	for (;;) {
 		size_t first = i;
 		int v = 0;
-		for (; i != len && (u_int)(params[i] - '0') <= 9; i++) {
+		for (; i != len && (u_int)(buf[i] - '0') <= 9; i++) {
 			if (i - first == 9)
-				return false;
-			v = v * 10 + (params[i] - '0');
+				return 0;
+			v = v * 10 + (buf[i] - '0');
 		}
-		if (n == most)
-			return false;
+		if (i == len || n == most)
+			return 0;
 		p[n++] = i == first ? INPUT_SGR_MISSING : v;
-		if (i == len)
+		if (buf[i] == 'm')
 			break;
-		if (params[i] != ';')
-			return false;
-		if (i + 1 == len) {
-			// A trailing ";" ends with a missing field.
-			if (n == most)
-				return false;
-			p[n++] = INPUT_SGR_MISSING;
-		}
+		if (buf[i] != ';')
+			return 0;
+		i++;
 	}
+	if (i > sizeof ictx->param_buf - 1)
+		return 0;
 	input_sgr_apply(ictx, p, n);
-	return true;
+	return i + 1;
 }

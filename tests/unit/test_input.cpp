@@ -273,6 +273,7 @@ TEST_F(InputTest, AttributesTheSameWholeOrByteByByte)
 		"7" + std::string(22, ';'), "7" + std::string(23, ';'),
 		"1" + std::string(22, ';') + "4", "1" + std::string(23, ';') + "4",
 		"0" + std::string(60, '1'), "1;" + std::string(62, '0') + "9",
+		"?1", ">4;2", "1 ", "3\r;4",
 	};
 	for (const std::string &sgr : sgrs) {
 		std::string input = "\033[1;4;33;44;58;5;9m\033[" + sgr + "mX";
