@@ -130,7 +130,7 @@ screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s)
 	ctx->scrolled = 0;
 	ctx->bg = 8;
 	ctx->cursor_noted = false;
-	ctx->cells = ctx->written = ctx->skipped = 0;
+	ctx->cells = ctx->items = ctx->written = ctx->skipped = 0;
 
 	if (log_enabled()) {
 		if (wp != nullptr) {
@@ -191,8 +191,17 @@ screen_write_set_cursor(screen_write_ctx *ctx, int cx, int cy)
 void
 screen_write_collect_clear(screen_write_ctx *ctx, u_int y, u_int n)
 {
-	for (u_int i = y; i < y + n && i < ctx->rows.size(); i++)
-		screen_write_row(ctx, i) = screen_write_span{ 0, 0 };
+	for (u_int i = y; i < y + n && i < ctx->rows.size(); i++) {
+		screen_write_span &span = screen_write_row(ctx, i);
+		if (span.lo >= span.hi)
+			continue;
+		ctx->skipped += span.hi - span.lo;
+		if (log_enabled()) {
+			log_debug("%s: dropped columns %u-%u (line %u)",
+			    __func__, span.lo, span.hi - 1, i);
+		}
+		span = screen_write_span{ 0, 0 };
+	}
 }
 
 // The region scrolled up one line: move the changed rows with it.
@@ -200,6 +209,10 @@ void
 screen_write_collect_scroll(screen_write_ctx *ctx)
 {
 	screen *s = ctx->s;
+
+	if (log_enabled())
+		log_debug("%s: at %u,%u (region %u-%u)", __func__, s->cx, s->cy,
+		    s->rupper, s->rlower);
 
 	screen_write_collect_clear(ctx, s->rupper, 1);
 	if (s->rupper == 0 && s->rlower == ctx->rows.size() - 1) {
@@ -243,6 +256,7 @@ screen_write_send_run(screen_write_ctx *ctx, u_int px, u_int y,
 	ttyctx.ptr = buf;
 	ttyctx.num = used;
 	screen_write_send(tty_cmd::cells, &ttyctx);
+	ctx->items++;
 	ctx->written += used;
 }
 
@@ -304,6 +318,9 @@ screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 			u_int end = std::min(stored, x + (u_int)sizeof buf - 1 - used);
 			const grid_cell_entry *gce = cells + x, *last = cells + end;
 			char *out = buf + used;
+			if (used == 0)
+				start = x;	// a new run in the same look
+
 			while (gce != last && screen_write_entry_key(gce) == key)
 				*out++ = (gce++)->data.data;
 			x = gce - cells;
@@ -335,6 +352,7 @@ screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 			ttyctx.ocy = y;
 			ttyctx.cell = &gc;
 			screen_write_send(tty_cmd::cell, &ttyctx);
+			ctx->items++;
 			ctx->written++;
 			x += width;
 			continue;
@@ -396,7 +414,7 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 	ctx->changed = false;
 
 	bool watched = screen_write_watched(ctx);
-	u_int written = ctx->written;
+	u_int written = ctx->written, items = ctx->items;
 	for (u_int y = 0; y < ctx->rows.size(); y++) {
 		screen_write_span &span = screen_write_row(ctx, y);
 		if (span.lo >= span.hi)
@@ -405,9 +423,9 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 			screen_write_flush_row(ctx, y, span.lo, span.hi);
 		span = screen_write_span{ 0, 0 };
 	}
-	if (ctx->written != written) {
-		log_debug("%s: flushed %u bytes", __func__,
-		    ctx->written - written);
+	if (ctx->items != items) {
+		log_debug("%s: flushed %u items (%u bytes)", __func__,
+		    ctx->items - items, ctx->written - written);
 	}
 }
 

@@ -123,8 +123,9 @@ struct screen_write_ctx {
 	bool cursor_noted = false;
 
 	u_int cells = 0;
-	u_int written = 0;
-	u_int skipped = 0;	// cells already as asked: not sent
+	u_int items = 0;	// commands the flushes sent
+	u_int written = 0;	// bytes and cells they sent
+	u_int skipped = 0;	// cells not sent: as asked already, or dropped
 };
 
 void screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s);

@@ -99,6 +99,13 @@ TEST_F(ScreenWriteTest, CombiningCharactersJoinThePreviousCell)
 	EXPECT_EQ(hp.commands, want);
 	EXPECT_EQ(hp.row(0), "e\xcc\x81x");
 
+	// The cell holding it goes on its own between runs of the same look,
+	// each starting where it is.
+	headless_pane one_row(10, 1);
+	one_row.feed(" e\xcc\x81@\re");
+	EXPECT_EQ(one_row.terminal_differs(), "");
+	EXPECT_EQ(one_row.commands.back(), "cells 2,0 \"@\"");
+
 	// At column 0 there is nothing to join: dropped.
 	hp.commands.clear();
 	hp.feed("\r\n\xcc\x81");
