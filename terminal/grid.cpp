@@ -3,6 +3,7 @@
 #include "server/log.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 static constexpr grid_cell
@@ -63,8 +64,9 @@ grid_lines::grow(size_t want, size_t most)
 void
 grid_lines::resize(size_t n)
 {
+	// Geometric growth: a reflow adds its lines one at a time.
 	if (n > slots.size())
-		grow(n, n);
+		grow(n, SIZE_MAX);
 	for (size_t i = used; i < n; i++)
 		(*this)[i] = grid_line();
 	used = n;
