@@ -233,7 +233,7 @@ format_match(const format_modifier *fm, const std::string &pattern,
 	if (format_flag(fm, 'i'))
 		flags |= REG_ICASE;
 	regex_t r;
-	if (regcomp(&r, pattern.c_str(), flags) != 0)
+	if (regsub_compile(&r, pattern.c_str(), flags) != 0)
 		return "0";
 	bool matched = regexec(&r, text.c_str(), 0, nullptr, 0) == 0;
 	regfree(&r);

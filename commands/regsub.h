@@ -8,6 +8,8 @@
 // characters; a pattern beginning with "^" replaces at most once.
 #pragma once
 
+#include <regex.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,3 +20,11 @@
 std::optional<std::string> regsub(const char *pattern,
     const char *replacement, const char *text, int flags,
     size_t limit = SIZE_MAX);
+
+// regcomp, refusing (as a pattern that does not compile, REG_ESPACE) one
+// whose repetitions would make the compiled form huge: the C library copies
+// a repeated expression once for each repetition it must hold, so stacked
+// or nested repetitions grow it exponentially ("a" followed by 25 "+" takes
+// gigabytes). Every regular expression from a format, a command or a search
+// is compiled through this.
+int regsub_compile(regex_t *r, const char *pattern, int flags);

@@ -1,5 +1,6 @@
 #include "server/window_pane.h"
 
+#include "commands/regsub.h"
 #include "modes/window_mode.h"
 #include "server/layout.h"
 #include "server/log.h"
@@ -455,7 +456,7 @@ window_pane_search(window_pane *wp, const char *term, bool regex,
 		int flags = REG_NOSUB | REG_EXTENDED;
 		if (ignore)
 			flags |= REG_ICASE;
-		if (regcomp(&r, term, flags) != 0)
+		if (regsub_compile(&r, term, flags) != 0)
 			return 0;
 	} else
 		glob = xstrformat("*%s*", term);

@@ -111,6 +111,9 @@ TEST_F(FormatExpand, Language)
 		{ "#{m/r:^b.n,banana}#{m/r:^B,banana}#{m/ri:^B,banana}",
 		    "101" },
 		{ "#{m/r:(,x}", "0" },
+		// A pattern that would compile to gigabytes does not compile.
+		{ "#{m/r:a+++++++++++++++++++++++++,aaa}", "0" },
+		{ "#{s/a+++++++++++++++++++++++++/X/:text}", "banana" },
 
 		// Literal, expand, path parts, quoting.
 		{ "#{l:#{one}}", "#{one}" },
@@ -295,6 +298,38 @@ TEST(Regsub, Substitutes)
 		EXPECT_EQ(*out, c.expected) << c.pattern << " on " << c.text;
 	}
 	EXPECT_FALSE(regsub("(", "x", "abc", REG_EXTENDED).has_value());
+}
+
+// Patterns whose repetitions would compile to gigabytes are refused before
+// the C library sees them; everyday ones, large counts and brackets full of
+// operators still compile.
+TEST(RegsubTest, PatternsThatWouldCompileHugeAreRefused)
+{
+	const std::string pluses(25, '+');
+	struct {
+		std::string pattern;
+		bool compiles;
+	} cases[] = {
+		{ "a+b*c?(d|e)+[0-9]{2,4}", true },
+		{ "x{1000}", true },
+		{ "((a+)+)+", true },
+		{ "[" + pluses + "]", true },
+		{ "[]" + pluses + "]", true },
+		{ "[[:alpha:]" + pluses + "]x", true },
+		{ "a" + pluses, false },
+		{ "(i~~" + pluses + "~", false },
+		{ "((a{100}){100}){100}", false },
+		{ "(((((((((((((((((((a+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)+)+",
+		    false },
+		{ "a{9999999999999999999999}", false },
+	};
+	for (const auto &c : cases) {
+		regex_t r;
+		int error = regsub_compile(&r, c.pattern.c_str(), REG_EXTENDED);
+		EXPECT_EQ(error == 0, c.compiles) << c.pattern;
+		if (error == 0)
+			regfree(&r);
+	}
 }
 
 } // namespace
