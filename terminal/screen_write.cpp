@@ -494,6 +494,25 @@ screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc)
 	screen_write_collect_bytes(ctx, gc, gc->data.data, 1);
 }
 
+// Stores n collectable bytes at the cursor, all on its row, and moves the
+// cursor past them.
+static inline void
+screen_write_store_text(screen_write_ctx *ctx, const grid_cell *gc,
+    const u_char *text, u_int n)
+{
+	screen *s = ctx->s;
+	grid *gd = s->grid;
+	u_int px = s->cx;
+
+	grid_line *gl = grid_view_line(gd, s->cy);
+	// (Past the last column written there is nothing to cover.)
+	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
+		screen_write_cover(ctx, gl, px, n);
+	grid_set_line_cells(gd, gl, px, gc, (const char *)text, n);
+	screen_write_mark(ctx, s->cy, px, px + n);
+	s->cx = px + n;
+}
+
 // Adds a stretch of printable ASCII (0x20-0x7e) in one style: the same as
 // screen_write_collect_add for each byte, a row's worth at a time.
 void
@@ -519,13 +538,7 @@ screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
 		screen_write_collect_bytes(ctx, gc, text, len);
 		return;
 	}
-	grid *gd = s->grid;
-	grid_line *gl = grid_view_line(gd, s->cy);
-	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
-		screen_write_cover(ctx, gl, px, len);
-	grid_set_line_cells(gd, gl, px, gc, (const char *)text, len);
-	screen_write_mark(ctx, s->cy, px, px + len);
-	s->cx = px + len;
+	screen_write_store_text(ctx, gc, text, len);
 	ctx->cells += len;
 	screen_write_cursor_moved(ctx);
 }
@@ -537,7 +550,6 @@ screen_write_collect_bytes(screen_write_ctx *ctx, const grid_cell *gc,
     const u_char *text, size_t len)
 {
 	screen *s = ctx->s;
-	grid *gd = s->grid;
 	u_int sx = screen_size_x(s);
 
 	ctx->cells += len;
@@ -545,16 +557,10 @@ screen_write_collect_bytes(screen_write_ctx *ctx, const grid_cell *gc,
 		if (s->cx > sx - 1)
 			screen_write_collect_wrap(ctx);
 
-		u_int px = s->cx, n = sx - px;
+		u_int n = sx - s->cx;
 		if (n > len)
 			n = len;
-		grid_line *gl = grid_view_line(gd, s->cy);
-		// (Past the last column written there is nothing to cover.)
-		if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
-			screen_write_cover(ctx, gl, px, n);
-		grid_set_line_cells(gd, gl, px, gc, (const char *)text, n);
-		screen_write_mark(ctx, s->cy, px, px + n);
-		s->cx = px + n;
+		screen_write_store_text(ctx, gc, text, n);
 		text += n;
 		len -= n;
 		if (len == 0)
