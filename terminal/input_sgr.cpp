@@ -127,7 +127,8 @@ constexpr int INPUT_SGR_COLON = -2;
 
 // Applies n parameters (p) in order. A colour's fields after its 38, 48 or
 // 58 are -1 when missing, in the ":" form or past the end.
-static void
+// (Inlined into both readers: a call per sequence is a fair part of its cost.)
+static inline __attribute__((always_inline)) void
 input_sgr_apply(input_ctx *ictx, const int *p, u_int n)
 {
 	grid_cell *gc = &ictx->cell.cell;
