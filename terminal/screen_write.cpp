@@ -265,16 +265,7 @@ static bool
 screen_write_one_character(const utf8_data *ud)
 {
 	u_char lead = ud->data[0];
-	u_int size;
-	if (lead < 0x80)
-		size = 1;
-	else if (lead >= 0xf0)
-		size = 4;
-	else if (lead >= 0xe0)
-		size = 3;
-	else
-		size = 2;
-	return ud->size == size;
+	return ud->size == (lead < 0x80 ? 1 : utf8_lead_size(lead));
 }
 
 // The look of a packed entry (its flags, attributes and colours, without
@@ -328,16 +319,12 @@ screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 			if (x == hi)
 				break;
 		}
-		if (x < stored) {
-			if (cells[x].flags == GRID_FLAG_PADDING) {
-				x++;	// after its wide character
-				continue;
-			}
+		if (x < stored)
 			grid_get_cell1(gl, x, &gc);
-		} else
+		else
 			gc = grid_cleared_cell;
 		if (gc.flags & GRID_FLAG_PADDING) {
-			x++;
+			x++;	// after its wide character
 			continue;
 		}
 
@@ -429,8 +416,8 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 	}
 }
 
-// Text is about to cover columns [px, px + n) of line gl (visible row
-// y), which holds wide characters: one that it cuts into goes whole,
+// Text is about to cover columns [px, px + n) of line gl (the cursor's
+// row), which holds wide characters: one that it cuts into goes whole,
 // replaced by default cells. Notes the columns cleared outside the text.
 static __attribute__((noinline)) void
 screen_write_cover(screen_write_ctx *ctx, grid_line *gl, u_int px, u_int n)
@@ -454,18 +441,26 @@ screen_write_cover(screen_write_ctx *ctx, grid_line *gl, u_int px, u_int n)
 		screen_write_mark(ctx, s->cy, lo, hi);
 }
 
-// Can this cell go straight into the grid as text? Only plain one-byte
-// text, written with wrap on, insert off and no selection to draw.
+// Can text in this style go straight into the grid? Not line-drawing
+// characters, and only with wrap on, insert off and no selection to draw.
 static bool
-screen_write_collectable(const screen *s, const grid_cell *gc)
+screen_write_as_text(const screen *s, const grid_cell *gc)
 {
-	if (gc->data.width != 1 || gc->data.size != 1 || gc->data.data[0] >= 0x7f)
-		return false;
 	if (gc->attr & GRID_ATTR_CHARSET)
 		return false;
 	if ((~s->mode & MODE_WRAP) || (s->mode & MODE_INSERT))
 		return false;
 	return s->sel == nullptr;
+}
+
+// Can this cell go straight into the grid as text? Only plain one-byte
+// text, in a style and mode that allow it.
+static bool
+screen_write_collectable(const screen *s, const grid_cell *gc)
+{
+	if (gc->data.width != 1 || gc->data.size != 1 || gc->data.data[0] >= 0x7f)
+		return false;
+	return screen_write_as_text(s, gc);
 }
 
 // Wraps before the next character: the cursor is past the last column, or
@@ -578,13 +573,9 @@ screen_write_collectable_utf8(const screen *s, const grid_cell *gc)
 	u_int width = gc->data.width;
 	if (width == 0 || width > 2 || width > screen_size_x(s))
 		return false;
-	if (gc->attr & GRID_ATTR_CHARSET)
-		return false;
 	if (gc->flags & GRID_FLAG_PADDING)
 		return false;
-	if ((~s->mode & MODE_WRAP) || (s->mode & MODE_INSERT))
-		return false;
-	return s->sel == nullptr;
+	return screen_write_as_text(s, gc);
 }
 
 void

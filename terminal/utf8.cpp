@@ -31,9 +31,7 @@ utf8_copy(utf8_data *to, const utf8_data *from)
 		memset(to->data + to->size, 0, UTF8_SIZE - to->size);
 }
 
-// How many bytes a character starting with ch takes, or 0 when ch does not
-// start one.
-static unsigned char
+unsigned char
 utf8_lead_size(unsigned char ch)
 {
 	if (ch >= 0xc2 && ch <= 0xdf)

@@ -51,6 +51,9 @@ utf8_set(utf8_data *ud, unsigned char ch)
 }
 void utf8_copy(utf8_data *to, const utf8_data *from);
 utf8_state utf8_open(utf8_data *ud, unsigned char ch);
+// How many bytes a character starting with ch takes (of two to four), or 0
+// when ch does not start one.
+unsigned char utf8_lead_size(unsigned char ch);
 
 utf8_state utf8_append(utf8_data *ud, unsigned char ch);
 // Takes a whole, good character from the start of s (len bytes there) in
