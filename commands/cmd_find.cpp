@@ -1,9 +1,9 @@
 #include "commands/cmd_find.h"
 
+#include "commands/cmd_mouse.h"
 #include "commands/cmd_queue.h"
 #include "server/environ.h"
 #include "server/log.h"
-#include "server/object_server_seam.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
 #include "server/session.h"
@@ -777,7 +777,7 @@ cmd_find_from_mouse(cmd_find_state *fs, mouse_event *m, int flags)
 
 	if (m == nullptr)
 		return -1;
-	fs->wp = object_seam_mouse_pane(m, &fs->s, &fs->wl);
+	fs->wp = cmd_mouse_pane(m, &fs->s, &fs->wl);
 	if (fs->wp == nullptr) {
 		cmd_find_clear_state(fs, flags);
 		return -1;
@@ -881,10 +881,10 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 		goto current;
 
 	if (strcmp(target, "=") == 0 || strcmp(target, "{mouse}") == 0) {
-		m = object_seam_item_mouse(item);
+		m = cmdq_get_mouse(item);
 		switch (type) {
 		case CMD_FIND_PANE:
-			fs->wp = object_seam_mouse_pane(m, &fs->s, &fs->wl);
+			fs->wp = cmd_mouse_pane(m, &fs->s, &fs->wl);
 			if (fs->wp != nullptr) {
 				fs->w = fs->wl->window;
 				break;
@@ -892,7 +892,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 			[[fallthrough]];
 		case CMD_FIND_WINDOW:
 		case CMD_FIND_SESSION:
-			fs->wl = object_seam_mouse_window(m, &fs->s);
+			fs->wl = cmd_mouse_window(m, &fs->s);
 			if (fs->wl == nullptr && fs->s != nullptr)
 				fs->wl = fs->s->curw;
 			if (fs->wl != nullptr) {

@@ -104,6 +104,12 @@ cmdq_get_current(cmdq_item *item)
 	return item->shared != nullptr ? &item->shared->current : nullptr;
 }
 
+mouse_event *
+cmdq_get_mouse(cmdq_item *item)
+{
+	return item->shared != nullptr ? &item->shared->mouse : nullptr;
+}
+
 int
 cmdq_get_flags(cmdq_item *item)
 {
@@ -260,7 +266,7 @@ cmdq_remove_group(cmdq_item *item)
 
 cmdq_item *
 cmdq_get_command(cmd_list *cmdlist, cmd_find_state *current,
-    const mouse_event *, int flags)
+    const mouse_event *mouse, int flags)
 {
 	cmdq_item *first = nullptr, *last = nullptr;
 	cmdq_shared *shared = nullptr;
@@ -271,6 +277,8 @@ cmdq_get_command(cmd_list *cmdlist, cmd_find_state *current,
 			shared = new cmdq_shared;
 			if (current != nullptr)
 				cmd_find_copy_state(&shared->current, current);
+			if (mouse != nullptr)
+				shared->mouse = *mouse;
 			group = cmd->group;
 		}
 

@@ -25,6 +25,7 @@
 
 #include "commands/cmd.h"
 #include "commands/cmd_find.h"
+#include "terminal/mouse_event.h"
 
 #include <sys/types.h>
 
@@ -38,7 +39,6 @@
 struct client;
 struct cmd_find_state;
 struct cmdq_item;
-struct mouse_event;
 struct session;
 
 enum cmdq_type {
@@ -68,6 +68,9 @@ struct cmdq_shared {
 
 	// The target state the group starts from.
 	cmd_find_state current;
+
+	// The mouse event that made the commands run; not valid when none did.
+	mouse_event mouse;
 
 	cmdq_shared() = default;
 	cmdq_shared(const cmdq_shared &) = delete;
@@ -170,5 +173,8 @@ client *cmdq_get_client(cmdq_item *item);
 cmd_find_state *cmdq_get_source(cmdq_item *item);
 cmd_find_state *cmdq_get_target(cmdq_item *item);
 cmd_find_state *cmdq_get_current(cmdq_item *item);
+// The mouse event of the item's group (its valid flag is clear when no
+// mouse event ran the commands).
+mouse_event *cmdq_get_mouse(cmdq_item *item);
 int cmdq_get_flags(cmdq_item *item);
 cmdq_shared *cmdq_get_shared(cmdq_item *item);

@@ -1,6 +1,13 @@
 #include "commands/cmd.h"
 #include "commands/cmd_table.h"
 
+#include "commands/cmd_find.h"
+#include "commands/cmd_queue.h"
+#include "commands/format.h"
+#include "server/options.h"
+#include "server/server_fn.h"
+#include "server/window.h"
+
 static cmd_retval cmd_rename_window_exec(cmd *, cmdq_item *);
 
 const cmd_entry cmd_rename_window_entry = {
@@ -19,5 +26,15 @@ const cmd_entry cmd_rename_window_entry = {
 static cmd_retval
 cmd_rename_window_exec(cmd *self, cmdq_item *item)
 {
-	return cmd_exec_unavailable(self, item);
+	args *a = self->args.get();
+	cmd_find_state *target = cmdq_get_target(item);
+	winlink *wl = target->wl;
+	window *w = wl->window;
+
+	std::string newname = format_single(item, a->argv[0], cmdq_get_client(
+	    item), target->s, wl, nullptr);
+	window_set_name(w, newname.c_str());
+	options_set_number(w->options, "automatic-rename", 0);
+	server_status_window(w);
+	return CMD_RETURN_NORMAL;
 }

@@ -52,20 +52,14 @@ object_seam_status_update_saved(session *s)
 		s->statusat = 1;
 }
 
-mouse_event *
-object_seam_item_mouse(cmdq_item *)
+bool
+object_seam_tty_window_bigger(client *)
 {
-	return nullptr;
+	return false;
 }
 
-window_pane *
-object_seam_mouse_pane(mouse_event *, session **, winlink **)
+void
+object_seam_tty_set_drag_update(client *, object_seam_drag_cb)
 {
-	return nullptr;
-}
-
-winlink *
-object_seam_mouse_window(mouse_event *, session **)
-{
-	return nullptr;
+	// No terminal reports drags yet: nothing follows one.
 }

@@ -1,6 +1,6 @@
 // What the object model needs from pieces that land later: the key
-// encoder, alerts, client terminal views, status lines and the mouse
-// event of a command. Each function stands in for one call of the later
+// encoder, alerts, client terminal views, status lines and mouse
+// drags. Each function stands in for one call of the later
 // piece and is replaced by it; until then it does the least that is right.
 #pragma once
 
@@ -31,10 +31,10 @@ void object_seam_tty_update_window_offset(window *w);
 void object_seam_status_timer_start(client *c);
 void object_seam_status_update_saved(session *s);
 
-// The mouse event of an item's group (the queue keeps none yet), and the
-// pane, winlink and session under it (cmd_mouse_pane and
-// cmd_mouse_window); null when there is none.
-mouse_event *object_seam_item_mouse(cmdq_item *item);
-window_pane *object_seam_mouse_pane(mouse_event *m, session **sp,
-    winlink **wlp);
-winlink *object_seam_mouse_window(mouse_event *m, session **sp);
+// Whether the client's terminal shows only part of its current window (the
+// window is larger than the terminal).
+bool object_seam_tty_window_bigger(client *c);
+// The drag-update callback of the client's terminal, run for each step of
+// a mouse drag; null to stop following the drag.
+using object_seam_drag_cb = void (*)(client *, mouse_event *);
+void object_seam_tty_set_drag_update(client *c, object_seam_drag_cb cb);
