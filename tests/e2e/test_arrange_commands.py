@@ -5,32 +5,11 @@ move-window, link-window, rename-window, select-layout with
 next/previous-layout, rotate-window, resize-pane and resize-window, with the
 hooks they run. Layouts are read back with #{window_layout} and the panes'
 geometry."""
-import time
-
 import pytest
 
+from test_pane_commands import eventually, fails, ok
+
 GEOMETRY = "#{pane_id}:#{pane_width}x#{pane_height}@#{pane_left},#{pane_top}"
-
-
-def ok(ferl, *args):
-    r = ferl.run(*args)
-    assert r.status == 0, (args, r.stderr)
-    return r.stdout.splitlines()
-
-
-def fails(ferl, *args):
-    r = ferl.run(*args)
-    assert r.status == 1, (args, r.stdout)
-    return r.stderr.strip()
-
-
-def eventually(check, timeout=10):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = check()
-        if value or time.monotonic() > deadline:
-            return value
-        time.sleep(0.05)
 
 
 def active_window(ferl, target="s"):
