@@ -249,8 +249,9 @@ TEST_F(LayoutCommands, DragRowsWithTheStatusLineAtTopOrBottom)
 		// Status at the top: terminal rows are one below window rows.
 		{ 0, 1, 12, 14, 13 },
 		{ 0, 1, 12, 10, 9 },
-		// A row above the border still takes it.
+		// A row above or below the border still takes it.
 		{ 0, 1, 11, 13, 13 },
+		{ 0, 1, 13, 15, 13 },
 		// On the status line itself the row is not converted.
 		{ 0, 1, 12, 0, 1 },
 		// Status at the bottom: rows are the window's; on or past the
