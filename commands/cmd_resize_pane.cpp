@@ -66,6 +66,8 @@ cmd_resize_pane_mouse_update(client *c, mouse_event *m)
 		return;
 	}
 	window *w = wl->window;
+	if (w->layout_root == nullptr)
+		return;
 
 	u_int y = cmd_resize_pane_mouse_row(m, m->y);
 	u_int ly = cmd_resize_pane_mouse_row(m, m->ly);

@@ -149,6 +149,39 @@ TEST_F(SelectCommands, AfterSelectPaneRunsOnlyOnAChange)
 	EXPECT_EQ(w->active, w->panes[1]);
 }
 
+TEST_F(SelectCommands, ChangingThePaneMarksClientsForRedraw)
+{
+	window *w = laid_window(s, 0, 2, LR);
+	client *here = attached_client("here", "s");
+	session *o = new_session("o");
+	new_window(o, 0);
+	std::string cause;
+	ASSERT_EQ(server_link_window(s, s->curw, o, 1, 0, 0, &cause), 0);
+	client *there = attached_client("there", "o");
+	client *away = attached_client("away", "away");
+
+	for (client *cl : { here, there, away })
+		cl->flags &= ~CLIENT_REDRAW_ALL;
+	ok("select-pane -t s:0.1");
+	EXPECT_EQ(w->active, w->panes[1]);
+	// Showing the window: borders and status; linked elsewhere in the
+	// session: status only; not linked: nothing.
+	EXPECT_EQ(here->flags & CLIENT_REDRAW_ALL,
+	    CLIENT_REDRAW_BORDERS | CLIENT_REDRAW_STATUS);
+	EXPECT_EQ(there->flags & CLIENT_REDRAW_ALL, CLIENT_REDRAW_STATUS);
+	EXPECT_EQ(away->flags & CLIENT_REDRAW_ALL, 0u);
+
+	// No change of pane, no redraw.
+	here->flags &= ~CLIENT_REDRAW_ALL;
+	ok("select-pane -t s:0.1");
+	EXPECT_EQ(here->flags & CLIENT_REDRAW_ALL, 0u);
+
+	there->flags &= ~CLIENT_REDRAW_ALL;
+	ok("rename-window -t s:0 renamed");
+	EXPECT_TRUE(there->flags & CLIENT_REDRAW_STATUS);
+	EXPECT_EQ(away->flags & CLIENT_REDRAW_ALL, 0u);
+}
+
 TEST_F(SelectCommands, SwapPaneDownAndUpWrap)
 {
 	window *w = laid_window(s, 0, 3, LR);
