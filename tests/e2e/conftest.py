@@ -3,14 +3,18 @@
 Every test runs the real programs from the build directory named by
 FERL_BUILD_DIR (set by CTest; the default is build-asan).
 
-The `ferl` fixture gives each test its own FERL_TMPDIR and socket path and:
+The `ferl` fixture gives each test its own FERL_TMPDIR, socket path, HOME
+and an empty configuration file (so what the caller has in ~/.ferl.conf or
+its environment changes nothing), and:
   ferl.run(*args, ...)      runs ferl -S <socket> args as a command and
                             returns a Result(status, stdout, stderr)
   ferl.spawn(*args, ...)    starts ferl -S <socket> args on a pseudo-terminal
                             (TERM=xterm-256color) and returns a Screen that
                             reads what the user would see through xterm.js
   ferl.spawn_program(argv, ...)  the same for any other program
-  ferl.socket, ferl.tmpdir, ferl.env
+  ferl.socket, ferl.tmpdir, ferl.home, ferl.env
+  ferl.config               the file given with -f (set it to None where the
+                            default configuration files are the subject)
 At teardown every process still using the test's socket is killed. A test
 after which new sanitizer reports appear fails with their contents.
 """
@@ -126,23 +130,37 @@ class Screen:
 class Ferl:
     """One test's ferl: its own temporary directory and socket."""
 
-    def __init__(self, tmpdir):
-        self.tmpdir = pathlib.Path(tmpdir)
+    # What is passed through from the caller's environment: the programs'
+    # search path, who the user is, and how the sanitizers report.
+    PASSED = ("PATH", "USER", "LOGNAME", "LD_LIBRARY_PATH",
+              "FERL_SANITIZER_REPORTS")
+    PASSED_PREFIXES = ("ASAN_", "UBSAN_", "LSAN_")
+
+    def __init__(self, top):
+        # The test's directory, its HOME and the empty configuration side
+        # by side: what a test finds in its directory is its own doing.
+        top = pathlib.Path(top)
+        self.tmpdir = top / "t"
+        self.home = top / "home"
+        self.config = top / "empty.conf"
+        self.tmpdir.mkdir()
+        self.home.mkdir()
+        self.config.write_text("")
         self.bin = str(BUILD / "ferl")
         self.socket = str(self.tmpdir / "sock")
         self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith("FERL")}
+                    if k in self.PASSED or k.startswith(self.PASSED_PREFIXES)}
         self.env.update({"FERL_TMPDIR": str(self.tmpdir),
+                         "HOME": str(self.home),
+                         "SHELL": "/bin/sh",
                          "TERM": "xterm-256color",
                          "LC_ALL": "C.UTF-8"})
-        for key in ("FERL_SANITIZER_REPORTS",):
-            if key in os.environ:
-                self.env[key] = os.environ[key]
         self.screens = []
 
     def argv(self, args, socket=True):
-        return [self.bin] + (["-S", self.socket] if socket else []) + \
-            [str(a) for a in args]
+        config = [] if self.config is None else ["-f", str(self.config)]
+        return [self.bin] + config + \
+            (["-S", self.socket] if socket else []) + [str(a) for a in args]
 
     def run(self, *args, socket=True, env=None, input=None, timeout=30,
             cwd=None):
@@ -211,8 +229,8 @@ class Ferl:
 
 @pytest.fixture
 def ferl():
-    with tempfile.TemporaryDirectory(prefix="ferl-e2e-") as tmpdir:
-        f = Ferl(tmpdir)
+    with tempfile.TemporaryDirectory(prefix="ferl-e2e-") as top:
+        f = Ferl(top)
         if not os.path.exists(f.bin):
             pytest.fail(f"{f.bin} is not built")
         try:

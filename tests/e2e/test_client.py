@@ -338,7 +338,8 @@ def test_server_of_another_user_is_refused(ferl):
     # A socket owned by another user in a place both can reach.
     shared = ferl.tmpdir / "shared"
     shared.mkdir()
-    os.chmod(ferl.tmpdir, 0o755)
+    for d in (ferl.tmpdir.parent, ferl.tmpdir):
+        os.chmod(d, 0o755)
     os.chmod(shared, 0o777)
     path = shared / "sock"
     listener = subprocess.Popen(

@@ -44,13 +44,14 @@ def test_configuration_parse_error_stops_only_that_file(ferl):
 
 
 def test_default_files_are_read_from_home(ferl):
-    home = ferl.tmpdir / "home"
+    ferl.config = None
+    home = ferl.home
     (home / ".config" / "ferl").mkdir(parents=True)
     (home / ".ferl.conf").write_text("set -g @first 1\n")
     (home / ".config" / "ferl" / "ferl.conf").write_text(
         "set -g @second '#{@first}2'\n")
     r = ferl.run("start-server", ";", "show", "-g", "@first", ";", "show",
-                 "-gv", "@second", env={"HOME": str(home)})
+                 "-gv", "@second")
     assert (r.status, r.stdout) == (0, "@first 1\n#{@first}2\n")
 
 
@@ -167,9 +168,9 @@ def test_configuration_causes_reach_the_first_client(ferl):
 
 def test_window_names_follow_the_running_command(ferl):
     run_ok(ferl, "new-session", "-d", "-s", "x",
-           "sh -c 'sleep 0.3; printf x; exec sleep 30'", ";",
+           "exec sh -c 'sleep 0.3; printf x; exec sleep 30'", ";",
            "new-window", "-d", "-n", "fixed",
-           "sh -c 'sleep 0.3; printf x; exec sleep 30'")
+           "exec sh -c 'sleep 0.3; printf x; exec sleep 30'")
     fmt = "#{window_name}|#{automatic-rename}"
     deadline = time.monotonic() + 10
     names = ""

@@ -79,6 +79,21 @@ def test_new_window_environment_and_directory(session, tmp_path):
                       ["1"]), panes(ferl, "s:1", "#{pane_current_path}")
 
 
+def test_new_panes_keep_the_history_limit_they_are_made_with(session):
+    ferl = session
+    ok(ferl, "set", "-t", "s", "history-limit", "123")
+    ok(ferl, "new-window", "-d", "sleep 300")
+    ok(ferl, "split-window", "-t", "s:1", "sleep 300")
+    # The session's own value holds over the global one, which new
+    # sessions take.
+    ok(ferl, "set", "-g", "history-limit", "7")
+    ok(ferl, "split-window", "-t", "s:0", "sleep 300")
+    ok(ferl, "new-session", "-d", "-s", "t", "sleep 300")
+    fmt = "#{session_name}:#{window_index}.#{pane_index} #{history_limit}"
+    assert ok(ferl, "list-panes", "-a", "-F", fmt) == [
+        "s:0.0 2000", "s:0.1 123", "s:1.0 123", "s:1.1 123", "t:0.0 7"]
+
+
 @pytest.mark.parametrize("args,layout", [
     ([], ["0:80x12@0,0", "1:80x11@0,13"]),
     (["-h"], ["0:40x24@0,0", "1:39x24@41,0"]),

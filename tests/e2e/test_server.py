@@ -305,7 +305,8 @@ def test_other_uid_is_refused(ferl, held):
         pytest.skip("no setpriv")
     # Let the other user reach the socket at all: only the server's own
     # check stands in its way.
-    os.chmod(ferl.tmpdir, 0o755)
+    for d in (ferl.tmpdir.parent, ferl.tmpdir):
+        os.chmod(d, 0o755)
     os.chmod(ferl.socket, 0o666)
     other = subprocess.run(
         [wrap, "--reuid=65534", "--regid=65534", "--clear-groups"] +

@@ -183,24 +183,38 @@ def test_rename_and_kill_sessions(ferl):
     wait_until(lambda: not ferl.processes())
 
 
-@pytest.mark.parametrize("command", [
-    ["detach-client", "-s", "t"],
-    ["kill-session", "-t", "t"],
-])
-def test_attached_client_leaves(ferl, command):
-    """A client attached from a terminal stays until it is detached or its
-    session goes."""
-    screen = ferl.spawn("new-session", "-s", "t")
-    wait_until(lambda: ferl.run("has-session", "-t", "t").status == 0)
-    screen.pump()
-    assert screen.child.isalive()
-    ok(ferl.run(*command))
-    assert screen.wait_exit() == 0
-
-
 def clients(ferl):
     return ok(ferl.run("list-clients", "-F",
                        "#{client_session} #{client_readonly}")).split("\n")[:-1]
+
+
+def attached(ferl):
+    """The sessions of the attached clients, once a server answers."""
+    return ferl.run("list-clients", "-F", "#{client_session}").stdout
+
+
+@pytest.mark.parametrize("command,why", [
+    (["detach-client", "-s", "t"], b"[detached (from session t)]"),
+    (["kill-session", "-t", "t"], b"[exited]"),
+])
+def test_attached_client_leaves(ferl, command, why):
+    """A client attached from a terminal stays until it is detached or its
+    session goes, and says which."""
+    screen = ferl.spawn("new-session", "-s", "t")
+    wait_until(lambda: attached(ferl) == "t\n")
+    assert screen.child.isalive()
+    ok(ferl.run(*command))
+    assert screen.wait_exit() == 0
+    assert why in screen.output
+
+
+def test_no_command_makes_a_session_and_attaches_to_it(ferl):
+    screen = ferl.spawn()
+    wait_until(lambda: attached(ferl) == "0\n")
+    ok(ferl.run("detach-client", "-s", "0"))
+    assert screen.wait_exit() == 0
+    assert b"[detached (from session 0)]" in screen.output
+    assert ok(ferl.run("list-sessions", "-F", "#{session_name}")) == "0\n"
 
 
 def test_attach_and_switch_clients(ferl):

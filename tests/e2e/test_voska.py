@@ -178,17 +178,16 @@ def test_runs_as_pid_one_in_the_target(voska_bin, tree):
 
 
 def test_mounts_from_fstab(voska_bin, tree):
-    script = ("touch /usr/voska-test; echo /usr $?; "
-              "touch /tmp/x && echo /tmp $?; cat /proc/self/mountinfo")
+    # The host's directories are read-only by their mounts' own flags: a
+    # write to try it would land in the host's /usr were voska wrong.
+    script = "touch /tmp/x && echo /tmp $?; cat /proc/self/mountinfo"
     r = run(tree.argv(voska_bin, command=sh(script)))
-    assert r.returncode == 0
+    assert (r.returncode, r.stderr) == (0, "")
     lines = r.stdout.splitlines()
-    assert lines[:2] == ["/usr 1", "/tmp 0"]
-    assert "Read-only file system" in r.stderr
-    assert not os.path.exists("/usr/voska-test")
+    assert lines[0] == "/tmp 0"
 
     mounts = {}
-    for line in lines[2:]:
+    for line in lines[1:]:
         fields = line.split()
         mounts[fields[4]] = (set(fields[5].split(",")),
                              set(fields[-1].split(",")))
@@ -315,7 +314,21 @@ def test_failures_in_the_child(voska_bin, tree, tmp_path):
         path.write_text(tree.fstab.read_text() + line + "\n")
         return str(path)
 
+    def mount_point(length):
+        """A directory in the target whose whole path there is `length`
+        bytes, in names of at most 150."""
+        n = length - len(str(tree.target))
+        path = ""
+        while n > 200:
+            path += "/" + "d" * 150
+            n -= 151
+        path += "/" + "e" * (n - 1)
+        (tree.target / path.lstrip("/")).mkdir(parents=True)
+        return path
+
     long_dir = "/" + "d" * 300
+    # A mount point's path in the target fits 256 bytes with its NUL.
+    fits, over = mount_point(255), mount_point(256)
     # (options, command, exit status, standard error)
     cases = [
         (["-f", "/nonexistent-voska/fstab"], ["true"], 1,
@@ -327,6 +340,10 @@ def test_failures_in_the_child(voska_bin, tree, tmp_path):
          "No such file or directory\n"),
         (["-f", fstab_with("long-dir", f"tmpfs {long_dir} tmpfs defaults 0 0")],
          ["true"], 1, f"path too long: {long_dir}\n"),
+        (["-f", fstab_with("fits", f"tmpfs {fits} tmpfs defaults 0 0")],
+         ["true"], 0, ""),
+        (["-f", fstab_with("over", f"tmpfs {over} tmpfs defaults 0 0")],
+         ["true"], 1, f"path too long: {over}\n"),
         (["-c", "/nonexistent-voska"], ["true"], 1,
          "unable to change directory: No such file or directory\n"),
         ([], ["/nonexistent-voska", "a b", "c"], 2,

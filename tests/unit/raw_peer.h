@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,23 @@ test_loop_turns(int turns = 5)
 {
 	for (int i = 0; i < turns; i++)
 		event_base_loop(test_event_base(), EVLOOP_NONBLOCK);
+}
+
+// Runs the loop until done() holds, polling, for up to ten seconds (other
+// processes the test waits for may be slow to run on a busy machine); false
+// if the time ran out.
+template <typename Done> bool
+test_loop_until(Done done, std::chrono::seconds limit =
+    std::chrono::seconds(10))
+{
+	auto end = std::chrono::steady_clock::now() + limit;
+	while (!done()) {
+		if (std::chrono::steady_clock::now() > end)
+			return false;
+		event_base_loop(test_event_base(), EVLOOP_NONBLOCK);
+		usleep(1000);
+	}
+	return true;
 }
 
 struct raw_peer {

@@ -151,6 +151,10 @@ TEST_F(TargetResolution, Table)
 		{"+", CMD_FIND_WINDOW, 0, "alpha:1.0"},
 		{"+2", CMD_FIND_WINDOW, 0, "alpha:3.0"},
 		{"-1", CMD_FIND_WINDOW, 0, "alpha:3.0"},
+		// Round the three windows, to where it started.
+		{"-2", CMD_FIND_WINDOW, 0, "alpha:1.0"},
+		{"-3", CMD_FIND_WINDOW, 0, "alpha:0.0"},
+		{"+3", CMD_FIND_WINDOW, 0, "alpha:0.0"},
 		{"{next}", CMD_FIND_WINDOW, 0, "alpha:1.0"},
 		{"-old", CMD_FIND_WINDOW, 0, "alpha:3.0"},
 		{"+x", CMD_FIND_WINDOW, 0, "can't find window: +x"},
@@ -172,6 +176,12 @@ TEST_F(TargetResolution, Table)
 		{"+1", CMD_FIND_WINDOW, CMD_FIND_WINDOW_INDEX, "alpha idx 1"},
 		{"-1", CMD_FIND_WINDOW, CMD_FIND_WINDOW_INDEX,
 		    "can't find window: -1"},
+		// From window 5 of beta: back to 0 at most.
+		{"beta:-4", CMD_FIND_WINDOW, CMD_FIND_WINDOW_INDEX, "beta idx 1"},
+		{"beta:-5", CMD_FIND_WINDOW, CMD_FIND_WINDOW_INDEX, "beta idx 0"},
+		{"beta:-6", CMD_FIND_WINDOW, CMD_FIND_WINDOW_INDEX,
+		    "can't find window: -6"},
+		{"beta:+2", CMD_FIND_WINDOW, CMD_FIND_WINDOW_INDEX, "beta idx 7"},
 		{".1", CMD_FIND_WINDOW, CMD_FIND_WINDOW_INDEX,
 		    "can't specify pane here"},
 

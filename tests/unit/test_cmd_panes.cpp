@@ -15,7 +15,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -540,15 +539,11 @@ TEST_F(PaneCommands, NewWindowGivesTheProgramItsEnvironment)
 	EXPECT_EQ(run("new-window -e A=one -e B=two -c /tmp "
 	    "'printf \"%s-%s-\" \"$A\" \"$B\"; pwd'"), "");
 	window_pane *wp = s->curw->window->active;
-	auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
 	std::string text;
-	while (std::chrono::steady_clock::now() < end) {
-		event_base_loop(test_event_base(), EVLOOP_ONCE | EVLOOP_NONBLOCK);
+	test_loop_until([&] {
 		text = grid_view_string_cells(wp->base.grid, 0, 0, wp->sx);
-		if (text.find("/tmp") != std::string::npos)
-			break;
-		usleep(1000);
-	}
+		return text.find("/tmp") != std::string::npos;
+	});
 	EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1),
 	    "one-two-/tmp");
 }

@@ -38,6 +38,7 @@ struct FormatExpand : ValuesGlobalsTest {
 		format_add(ft, "text", "%s", "banana");
 		format_add(ft, "path", "%s", "/usr/local/bin");
 		format_add(ft, "shell", "%s", "a b;c$d");
+		format_add(ft, "specials", "%s", "x|&;<>()$`\\\"'*?[# =%z");
 		format_add(ft, "session_name", "%s", "main");
 		format_add(ft, "fmt", "%s", "#{one}");
 		format_add(ft, "pane_title", "%s", "#{one}");
@@ -120,6 +121,8 @@ TEST_F(FormatExpand, Language)
 		{ "#{fmt}|#{E:fmt}", "#{one}|1" },
 		{ "#{b:path}|#{d:path}", "bin|/usr/local" },
 		{ "#{q:shell}", "a\\ b\\;c\\$d" },
+		{ "#{q:specials}",
+		    "x\\|\\&\\;\\<\\>\\(\\)\\$\\`\\\\\\\"\\'\\*\\?\\[\\#\\ \\=\\%z" },
 
 		// Text from pane programs is never expanded again.
 		{ "#{E:pane_title}|#T", "#{one}|#{one}" },

@@ -52,19 +52,18 @@ struct FormatJobs : ValuesGlobalsTest {
 		ValuesGlobalsTest::TearDown();
 	}
 
-	// Runs the loop and reaps children until every job has completed.
+	// Runs the loop and reaps children, as the server's SIGCHLD
+	// handling does, until every job has completed.
 	static void
 	finish_jobs()
 	{
-		for (int i = 0; i < 1000 && !all_jobs.empty(); i++) {
+		ASSERT_TRUE(test_loop_until([] {
 			pid_t pid;
 			int status;
 			while ((pid = waitpid(-1, &status, WNOHANG)) > 0)
 				job_died(pid, status);
-			test_loop_turns(1);
-			usleep(1000);
-		}
-		ASSERT_TRUE(all_jobs.empty());
+			return all_jobs.empty();
+		}));
 	}
 
 	static std::string

@@ -79,20 +79,17 @@ struct Jobs : ValuesGlobalsTest {
 	static void
 	until_closed(job *j)
 	{
-		for (int i = 0; i < 500 && j->state != JOB_CLOSED; i++) {
-			test_loop_turns(1);
-			usleep(2000);
-		}
-		ASSERT_EQ(j->state, JOB_CLOSED);
+		ASSERT_TRUE(test_loop_until([j] {
+			return j->state == JOB_CLOSED;
+		}));
 	}
 
 	static void
 	until_done(const job_result &r)
 	{
-		for (int i = 0; i < 500 && r.completions == 0; i++) {
-			test_loop_turns(1);
-			usleep(2000);
-		}
+		ASSERT_TRUE(test_loop_until([&r] {
+			return r.completions != 0;
+		}));
 	}
 
 	static job *

@@ -15,7 +15,6 @@
 #include <climits>
 #include <cstdio>
 
-#include <chrono>
 #include <regex>
 
 namespace {
@@ -74,16 +73,9 @@ protected:
 	static bool
 	wait_exited(window_pane *wp)
 	{
-		auto end = std::chrono::steady_clock::now() +
-		    std::chrono::seconds(10);
-		while (!(wp->flags & PANE_EXITED)) {
-			if (std::chrono::steady_clock::now() > end)
-				return false;
-			event_base_loop(test_event_base(), EVLOOP_ONCE |
-			    EVLOOP_NONBLOCK);
-			usleep(1000);
-		}
-		return true;
+		return test_loop_until([wp] {
+			return (wp->flags & PANE_EXITED) != 0;
+		});
 	}
 
 	// What the server's child handler does: collect the status.
@@ -174,15 +166,10 @@ TEST_F(Spawning, KilledProgramAndPaneGoneWithoutRemainOnExit)
 	// window with it; the last window takes the session.
 	options_set_number(global_w_options, "remain-on-exit", 0);
 	u_int id = spawn({"exit 0"})->window->id;
-	auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-	while (window_find_by_id(id) != nullptr &&
-	    std::chrono::steady_clock::now() < end) {
-		event_base_loop(test_event_base(), EVLOOP_ONCE |
-		    EVLOOP_NONBLOCK);
+	EXPECT_TRUE(test_loop_until([id] {
 		notified();
-		usleep(1000);
-	}
-	EXPECT_EQ(window_find_by_id(id), nullptr);
+		return window_find_by_id(id) == nullptr;
+	}));
 	EXPECT_EQ(s->windows.size(), 1u);
 	server_destroy_pane(wp, 1);
 	EXPECT_FALSE(session_alive(s));
