@@ -12,6 +12,9 @@ its environment changes nothing), and:
                             (TERM=xterm-256color) and returns a Screen that
                             reads what the user would see through xterm.js
   ferl.spawn_program(argv, ...)  the same for any other program
+  ferl.held(*args, stream=...)  starts ferl -S <socket> args as a command
+                            whose standard error (or output) is a full pipe,
+                            so it stays connected until .release()
   ferl.socket, ferl.tmpdir, ferl.home, ferl.env
   ferl.config               the file given with -f (set it to None where the
                             default configuration files are the subject)
@@ -30,6 +33,8 @@ import time
 
 import pexpect
 import pytest
+
+from waiting import Held
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = pathlib.Path(os.environ.get("FERL_BUILD_DIR", ROOT / "build-asan"))
@@ -156,6 +161,7 @@ class Ferl:
                          "TERM": "xterm-256color",
                          "LC_ALL": "C.UTF-8"})
         self.screens = []
+        self.helds = []
 
     def argv(self, args, socket=True):
         config = [] if self.config is None else ["-f", str(self.config)]
@@ -189,6 +195,14 @@ class Ferl:
         self.screens.append(screen)
         return screen
 
+    def held(self, *args, stream="stderr", env=None):
+        """Starts ferl as a command that stays connected, waiting to write
+        to a full pipe, until released."""
+        h = Held(self.argv(args), env=dict(self.env, **(env or {})),
+                 cwd=self.tmpdir, stream=stream)
+        self.helds.append(h)
+        return h
+
     def processes(self):
         """Process ids whose command line names this test's socket or
         directory (its servers and clients)."""
@@ -208,6 +222,8 @@ class Ferl:
     def cleanup(self):
         for screen in self.screens:
             screen.close()
+        for h in self.helds:
+            h.close()
         if os.path.exists(self.socket):
             try:
                 self.run("kill-server", timeout=10)

@@ -4,7 +4,6 @@ import errno
 import os
 import signal
 import subprocess
-import time
 
 import pytest
 
@@ -18,6 +17,7 @@ from fake_server import (
     MSG_SHUTDOWN, MSG_STDOUT, MSG_VERSION, MSG_WRITE, MSG_WRITE_CLOSE,
     MSG_WRITE_OPEN, MSG_WRITE_READY,
 )
+from waiting import signal_pending, wait_until
 
 CLIENT_LOGIN = 0x2
 CLIENT_CONTROL = 0x2000
@@ -199,9 +199,15 @@ def test_attached_exit(ferl, server, msgtype, body, stdout, status):
 def test_attached_signals(ferl, server):
     client = Client(ferl, "attach-session")
     server.identify()
-    # Not attached yet: a size change is nobody's business.
+    # Not attached yet: a size change is nobody's business. Once the
+    # signal is delivered, a round trip through the client's loop has run
+    # its handler.
     client.p.send_signal(signal.SIGWINCH)
-    time.sleep(0.2)
+    wait_until(lambda: not signal_pending(client.p.pid, signal.SIGWINCH),
+               what="the signal to be taken")
+    server.send(MSG_READ_OPEN, int32(3, -1) +
+                str(ferl.tmpdir / "none").encode() + b"\0")
+    assert server.recv().type == MSG_READ_DONE
     server.send(MSG_READY)
     assert server.recv().type == MSG_RESIZE
     client.p.send_signal(signal.SIGWINCH)
@@ -320,15 +326,18 @@ def test_unknown_stream_is_fatal(ferl, server):
 
 
 def test_exit_waits_for_output_to_drain(ferl, server):
-    # A reader that is slow to start still gets everything.
-    client = Client(ferl, "show-buffer")
+    # A reader that starts only once the client has been told to exit, with
+    # most of the output still waiting in the client, gets everything.
+    client = Client(ferl, "-v", "show-buffer")
+    log = ferl.tmpdir / f"ferl-client-{client.p.pid}.log"
     server.identify()
     write_open(server, 1, 1)
     data = b"y" * 16364
     for _ in range(20):
         server.send(MSG_WRITE, int32(1) + data)
     server.send(MSG_EXIT, int32(0))
-    time.sleep(0.2)
+    wait_until(lambda: f"message {MSG_EXIT}\n" in
+               log.read_text(errors="replace"), what="the exit message")
     status, out, err = client.finish()
     assert (status, len(out), err) == (0, 20 * 16364, "")
 

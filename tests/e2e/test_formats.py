@@ -5,6 +5,8 @@ the configuration afresh."""
 import re
 import time
 
+from waiting import wait_until
+
 
 def run_ok(ferl, *args):
     r = ferl.run(*args)
@@ -193,14 +195,14 @@ def test_pane_titles_reach_commands_only_as_text(ferl):
     script.write_text("printf '\\033]2;%s\\033\\\\' \"$(cat title.txt)\"\n"
                       "exec sleep 30\n")
     run_ok(ferl, "new-session", "-d", "-c", ferl.tmpdir, f"sh {script}")
-    deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        if run_ok(ferl, "list-panes", "-F", "#{pane_title}") == title + "\n":
-            break
-        time.sleep(0.05)
-    run_ok(ferl, "list-panes", "-F",
-           f"#(printf %s \"#{{pane_title}}\" >{out}.new; mv {out}.new {out})")
-    while not out.exists() and time.monotonic() < deadline:
-        time.sleep(0.05)
+    wait_until(lambda: run_ok(ferl, "list-panes", "-F", "#{pane_title}") ==
+               title + "\n", what="the title")
+    # The job belongs to the client that asked for it and goes with it: the
+    # client stays, waiting to write its output, until the job is done.
+    client = ferl.held("list-panes", "-F",
+                       f"#(printf %s \"#{{pane_title}}\" >{out}.new; "
+                       f"mv {out}.new {out})", stream="stdout")
+    wait_until(out.exists, what="the job's output")
+    assert client.release()[0] == 0
     assert out.read_text() == title
     assert not mark.exists()

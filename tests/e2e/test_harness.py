@@ -15,10 +15,13 @@ def test_screen_reads_rows_and_cursor(ferl):
 
 
 def test_screen_follows_alternate_screen_and_size(ferl):
-    script = (r"printf 'main'; printf '\033[?1049h\033[Halt';"
-              r"sleep 2; printf '\033[?1049l'; sleep 0.3")
+    # The program leaves the alternate screen when told to, not after a
+    # time the test might miss.
+    script = (r"stty -echo; printf 'main'; printf '\033[?1049h\033[Halt';"
+              r"read x; printf '\033[?1049l'; read x")
     screen = ferl.spawn_program(["/bin/sh", "-c", script], cols=20, rows=5)
     screen.wait_for(lambda rows: rows[0] == "alt")
     assert screen.snapshot()["alt"]
+    screen.send(b"\r")
     screen.wait_for(lambda rows: rows[0] == "main")
     assert len(screen.lines()) == 5

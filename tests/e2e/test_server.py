@@ -1,78 +1,22 @@
 """The server process: starting under the lock file, its socket, who may
 connect, shutting down, and clients that misbehave or vanish."""
 import base64
-import fcntl
 import os
 import shutil
 import signal
 import stat
 import subprocess
-import threading
-import time
 
 import pytest
 
 from fake_server import (
     RawClient, int32, unpack_ints,
-    MSG_COMMAND, MSG_EXIT, MSG_EXITING, MSG_IDENTIFY_CLIENTPID,
+    MSG_COMMAND, MSG_EXIT, MSG_EXITED, MSG_EXITING, MSG_IDENTIFY_CLIENTPID,
     MSG_IDENTIFY_CWD, MSG_IDENTIFY_DONE, MSG_IDENTIFY_FLAGS,
     MSG_IDENTIFY_STDIN, MSG_IDENTIFY_TERM, MSG_READ_DONE, MSG_RESIZE,
     MSG_SHELL, MSG_WAKEUP, MSG_WRITE, MSG_WRITE_OPEN, MSG_WRITE_READY,
 )
-
-
-def full_pipe():
-    """A pipe whose write end is full: a writer to it waits."""
-    r, w = os.pipe()
-    flags = fcntl.fcntl(w, fcntl.F_GETFL)
-    fcntl.fcntl(w, fcntl.F_SETFL, flags | os.O_NONBLOCK)
-    try:
-        while True:
-            os.write(w, b"." * 4096)
-    except BlockingIOError:
-        pass
-    fcntl.fcntl(w, fcntl.F_SETFL, flags)
-    return r, w
-
-
-class Holder:
-    """A ferl client that starts the server and then stays connected: its
-    last error goes to a full standard error, so it waits to write it.
-    With no sessions the server would otherwise end with its first client;
-    this keeps it up until release()."""
-
-    def __init__(self, ferl, *options, env=None):
-        self.r, w = full_pipe()
-        self.p = subprocess.Popen(
-            ferl.argv(list(options) + ["start-server", ";", "has-session",
-                                       "-t", "held"]),
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=w,
-            env=dict(ferl.env, **(env or {})), cwd=ferl.tmpdir)
-        os.close(w)
-
-    def release(self, timeout=10):
-        """Lets the client finish; returns its status and the end of what
-        it wrote to standard error."""
-        out = []
-        reader = threading.Thread(target=lambda: out.append(self._drain()))
-        reader.start()
-        status = self.p.wait(timeout)
-        reader.join(timeout)
-        return status, out[0].lstrip(b".").decode()
-
-    def _drain(self):
-        data = b""
-        while chunk := os.read(self.r, 65536):
-            data += chunk
-        os.close(self.r)
-        return data
-
-
-def wait_until(check, timeout=10, what="condition"):
-    deadline = time.monotonic() + timeout
-    while not check():
-        assert time.monotonic() < deadline, f"timed out waiting for {what}"
-        time.sleep(0.02)
+from waiting import wait_until
 
 
 def wait_serving(ferl):
@@ -114,9 +58,18 @@ def gone(pid):
         return f.read().split(") ")[1][0] == "Z"
 
 
+def holder(ferl, *options, env=None):
+    """A ferl client that starts the server and then stays connected (its
+    last error waits for a full standard error). With no sessions the
+    server would otherwise end with its first client; this keeps it up
+    until released."""
+    return ferl.held(*options, "start-server", ";", "has-session", "-t",
+                     "held", env=env)
+
+
 @pytest.fixture
 def held(ferl):
-    h = Holder(ferl)
+    h = holder(ferl)
     wait_serving(ferl)
     yield h
     if h.p.poll() is None:
@@ -124,7 +77,7 @@ def held(ferl):
 
 
 def test_start_server_twice_at_once_gives_one_server(ferl):
-    holders = [Holder(ferl, "-v") for _ in range(2)]
+    holders = [holder(ferl, "-v") for _ in range(2)]
     wait_serving(ferl)
     logs = [n for n in os.listdir(ferl.tmpdir)
             if n.startswith("ferl-server-")]
@@ -161,7 +114,7 @@ def test_socket_that_cannot_be_made_is_reported(ferl):
 
 
 def test_log_names_environment_variables_without_values(ferl):
-    h = Holder(ferl, "-v", env={"FERL_TEST_SECRET": "hunter2"})
+    h = holder(ferl, "-v", env={"FERL_TEST_SECRET": "hunter2"})
     wait_serving(ferl)
     h.release()
     [log] = [n for n in os.listdir(ferl.tmpdir)
@@ -255,20 +208,30 @@ def test_sigterm_ends_sessions_and_their_clients(ferl):
         wait_until(lambda: gone(p), what=f"pane program {p} to end")
 
 
-def test_exit_empty_off_keeps_the_server_until_sigterm(ferl):
-    assert ferl.run("start-server", ";", "set-option", "-g", "exit-empty",
-                    "off") == (0, "", "")
+def lost_clients(log):
+    """How many clients the server's log says it has let go."""
+    return log.read_text(errors="replace").count("lost client ")
+
+
+def test_exit_empty_off_keeps_the_server_until_it_is_on(ferl):
+    assert ferl.run("-v", "start-server", ";", "set-option", "-g",
+                    "exit-empty", "off") == (0, "", "")
     [pid] = server_pids(ferl)
-    # No session and no client: it still serves.
-    time.sleep(0.5)
+    log = ferl.tmpdir / f"ferl-server-{pid}.log"
+    # No session and no client: the server has looked for a reason to stay
+    # once its last client was gone, and it still serves.
+    wait_until(lambda: lost_clients(log) == 1, what="the client to go")
     assert ferl.run("show-options", "-gv", "exit-empty") == \
         (0, "off\n", "")
     assert ferl.run("new-session", "-d", "-s", "s").status == 0
     assert ferl.run("kill-session", "-t", "s").status == 0
-    time.sleep(0.5)
+    wait_until(lambda: lost_clients(log) == 4, what="the clients to go")
     assert server_pids(ferl) == [pid]
+    assert ferl.run("has-session", "-t", "s").stderr == \
+        "no current target\n"
 
-    os.kill(pid, signal.SIGTERM)
+    # On again, it ends once the client that set it has gone.
+    assert ferl.run("set-option", "-g", "exit-empty", "on") == (0, "", "")
     wait_until(lambda: gone(pid), what="the server to end")
 
 
@@ -283,12 +246,15 @@ def test_exit_unattached_ends_the_server_when_the_last_client_goes(ferl):
     assert ferl.run("set-option", "-g", "exit-unattached", "on") == \
         (0, "", "")
 
-    # One client left attached keeps the session and the server.
+    # One client left attached keeps the session and the server: the
+    # detached one has gone, and the server with it had it been the last.
     assert ferl.run("detach-client", "-t",
                     ferl.run("list-clients", "-F", "#{client_name}")
                     .stdout.split()[0]).status == 0
-    time.sleep(0.5)
+    wait_until(lambda: not first.child.isalive() or
+               not second.child.isalive(), what="a client to detach")
     assert ferl.run("has-session", "-t", "s").status == 0
+    assert server_pids(ferl) == [pid]
     # The last one detaching ends the server, although the session exists.
     assert ferl.run("detach-client", "-s", "s").status == 0
     for screen in (first, second):
@@ -327,16 +293,14 @@ def test_clients_that_vanish_leave_a_working_server(ferl, held):
     assert unpack_ints(opened.data, 1) == (2,)
     raw.close()
 
-    # Killed outright while its command's output is still on its way.
-    r, w = full_pipe()
-    victim = subprocess.Popen(ferl.argv(["has-session", "-t", "y"]),
-                              stdin=subprocess.DEVNULL, stderr=w,
-                              env=ferl.env, cwd=ferl.tmpdir)
-    os.close(w)
-    time.sleep(0.3)
-    victim.kill()
-    victim.wait()
-    os.close(r)
+    # Killed outright while its command's output is still on its way: its
+    # log says it has the error and waits to write it.
+    victim = ferl.held("-v", "has-session", "-t", "y")
+    log = ferl.tmpdir / f"ferl-client-{victim.p.pid}.log"
+    wait_until(lambda: log.exists() and
+               "file 2 18 bytes left" in log.read_text(errors="replace"),
+               what="the error to reach the client")
+    victim.close()
 
     assert ferl.run("has-session", "-t", "z").stderr == \
         "no current target\n"
@@ -427,9 +391,12 @@ def test_command_count_beyond_its_strings(ferl, held):
     assert raw.expect(MSG_WRITE).data[4:] == b"command too long\n"
     assert unpack_ints(raw.expect(MSG_EXIT).data, 1) == (1,)
 
-    # A client told to exit runs no further command.
+    # A client told to exit runs no further command: once the answer to
+    # a later message is in, a server that ran it would be refusing new
+    # clients on its way out.
     raw.command("kill-server")
-    time.sleep(0.2)
+    raw.send(MSG_EXITING)
+    raw.expect(MSG_EXITED)
     raw.close()
     wait_serving(ferl)
 

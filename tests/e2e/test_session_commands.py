@@ -237,6 +237,7 @@ def test_attach_and_switch_clients(ferl):
     third = ferl.spawn("attach-session", "-d", "-t", "a")
     for screen in (first, second):
         assert screen.wait_exit() == 0
+        assert b"[detached (from session a)]" in screen.output
     wait_until(lambda: clients(ferl) == ["a 0"])
     third.close()
 
