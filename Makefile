@@ -1,22 +1,29 @@
-# make run: install what is missing, build optimised, start ferl (ARGS=...).
+# make run: install what is missing, build ferl alone, optimised, and start it
+#           (ARGS=...).
 # make test: install what is missing, build with AddressSanitizer and
-#            UndefinedBehaviorSanitizer, run the unit and end-to-end tests.
+#            UndefinedBehaviorSanitizer, run the unit and end-to-end tests
+#            (as root it also runs the tests that need root: voska's
+#            namespaces and mounts, and clients of another user).
 
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: all deps build run test test-build fuzz bench clean
+.PHONY: all deps configure build run test test-build fuzz bench clean
 
 all: build
 
 deps:
 	@./scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# Everything: the programs, the unit tests and the benchmarks.
+build: configure
 	cmake --build build -j $(JOBS)
 
-run: build
+run: configure
+	cmake --build build -j $(JOBS) --target ferl
 	./build/ferl $(ARGS)
 
 test-build: deps
@@ -35,7 +42,8 @@ fuzz: deps
 	    -DCMAKE_BUILD_TYPE=Debug -DFERL_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS)
 
-bench: build
+bench: configure
+	cmake --build build -j $(JOBS) --target ferl_bench
 	./build/bench/ferl_bench
 
 clean:

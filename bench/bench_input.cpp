@@ -32,10 +32,18 @@ bench_replay(benchmark::State &state, const std::string &text,
 	input_free(ictx);
 }
 
+// Each case runs unwatched and watched: a pane some client shows pays for
+// the commands that send its changes, a detached one does not.
 void
 BM_InputAscii(benchmark::State &state)
 {
 	bench_replay(state, bench_ascii());
+}
+
+void
+BM_InputAsciiWatched(benchmark::State &state)
+{
+	bench_replay(state, bench_ascii(), true);
 }
 
 void
@@ -45,9 +53,21 @@ BM_InputSgr(benchmark::State &state)
 }
 
 void
+BM_InputSgrWatched(benchmark::State &state)
+{
+	bench_replay(state, bench_sgr(), true);
+}
+
+void
 BM_InputUtf8(benchmark::State &state)
 {
 	bench_replay(state, bench_utf8());
+}
+
+void
+BM_InputUtf8Watched(benchmark::State &state)
+{
+	bench_replay(state, bench_utf8(), true);
 }
 
 void
@@ -65,7 +85,10 @@ BM_InputMixedWatched(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_InputAscii)->Args({ 80, 24 })->Args({ 200, 50 });
+BENCHMARK(BM_InputAsciiWatched)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputSgr)->Args({ 80, 24 })->Args({ 200, 50 });
+BENCHMARK(BM_InputSgrWatched)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputUtf8)->Args({ 80, 24 })->Args({ 200, 50 });
+BENCHMARK(BM_InputUtf8Watched)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputMixed)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputMixedWatched)->Args({ 80, 24 })->Args({ 200, 50 });
