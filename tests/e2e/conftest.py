@@ -229,16 +229,19 @@ class Ferl:
                 self.run("kill-server", timeout=10)
             except subprocess.TimeoutExpired:
                 pass
-        for sig in (signal.SIGTERM, signal.SIGKILL):
+        # What ends by itself first writes its sanitizer reports (leaks are
+        # looked for on the way out): signal only what is left after that.
+        for sig, wait in ((None, 10), (signal.SIGTERM, 3),
+                          (signal.SIGKILL, 3)):
             pids = self.processes()
             if not pids:
                 return
-            for pid in pids:
+            for pid in pids if sig is not None else ():
                 try:
                     os.kill(pid, sig)
                 except ProcessLookupError:
                     pass
-            deadline = time.monotonic() + 3
+            deadline = time.monotonic() + wait
             while time.monotonic() < deadline and self.processes():
                 time.sleep(0.05)
 
@@ -272,7 +275,8 @@ def sanitizer_reports():
         return
     before = set(os.listdir(reports))
     yield
-    time.sleep(0.1)  # a process killed at teardown may still be writing
+    # The test's processes have ended by now (its fixtures are torn down
+    # first), reports and all.
     new = sorted(set(os.listdir(reports)) - before)
     if new:
         text = []
