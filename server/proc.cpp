@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -220,6 +221,35 @@ proc_clear_signals(proc *p, int defaults)
 		if (defaults)
 			proc_set_disposition(proc_signals[i], SIG_DFL);
 	}
+	if (defaults)
+		proc_restore_nofile();
+}
+
+// The descriptor limit the process started with, once it has been raised.
+static rlimit proc_nofile;
+static bool proc_nofile_raised;
+
+void
+proc_raise_nofile()
+{
+	rlimit rl;
+	if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == rl.rlim_max)
+		return;
+	proc_nofile = rl;
+	rl.rlim_cur = rl.rlim_max;
+	if (setrlimit(RLIMIT_NOFILE, &rl) == 0) {
+		proc_nofile_raised = true;
+		log_debug("descriptor limit raised from %llu to %llu",
+		    (unsigned long long)proc_nofile.rlim_cur,
+		    (unsigned long long)rl.rlim_cur);
+	}
+}
+
+void
+proc_restore_nofile()
+{
+	if (proc_nofile_raised)
+		setrlimit(RLIMIT_NOFILE, &proc_nofile);
 }
 
 peer *
