@@ -235,10 +235,6 @@ spawn_log_program(window_pane *wp, environment *child)
 	if (!log_enabled())
 		return;
 	log_debug("%s: shell=%s", __func__, wp->shell.c_str());
-	if (!wp->argv.empty()) {
-		log_debug("%s: cmd=%s", __func__,
-		    cmd_stringify_argv(wp->argv).c_str());
-	}
 	if (!wp->cwd.empty())
 		log_debug("%s: cwd=%s", __func__, wp->cwd.c_str());
 	cmd_log_argv(wp->argv, "%s", __func__);

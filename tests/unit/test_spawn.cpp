@@ -228,7 +228,9 @@ TEST_F(Spawning, LogNamesTheEnvironmentWithoutValues)
 	ASSERT_EQ(chdir(old), 0);
 	rmdir(dir);
 
-	EXPECT_NE(text.find("cmd=true"), std::string::npos);
+	// The pane's command shows only as its length.
+	EXPECT_EQ(text.find("=true"), std::string::npos);
+	EXPECT_NE(text.find("argv[0] (4 bytes)"), std::string::npos);
 	EXPECT_NE(text.find("SPAWN_SECRET"), std::string::npos);
 	EXPECT_EQ(text.find("hunter2"), std::string::npos);
 }
