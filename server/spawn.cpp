@@ -24,6 +24,7 @@
 
 #include <bsd/unistd.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -421,6 +422,11 @@ spawn_pane(spawn_context *sc, std::string *cause)
 	new_wp->pipe_offset = 0;
 	new_wp->flags &= ~PANE_EXITED;
 	sigprocmask(SIG_SETMASK, &oldset, nullptr);
+
+	// For one rename interval the window keeps its name: until the program
+	// has started, the forked child or a shell in between would name it,
+	// and a program that writes nothing would never rename it again.
+	gettimeofday(&w->name_time, nullptr);
 	window_pane_set_event(new_wp);
 	environ_free(child);
 
