@@ -1,11 +1,11 @@
 // Jobs: a job completes exactly once, when both its child has been reaped
 // and its output has closed, whichever comes first.
+#include "log_capture.h"
 #include "raw_peer.h"
 #include "values_globals.h"
 
 #include "server/ferl.h"
 #include "server/job.h"
-#include "server/log.h"
 #include "server/server.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -215,28 +213,13 @@ TEST_F(Jobs, FreedEarlyTheChildIsTerminatedAndNoWaitJobsDoNotHoldTheServer)
 
 TEST_F(Jobs, LogHasTheCommandOnlyAsItsLength)
 {
-	char dir[] = "/tmp/ferl-job-log.XXXXXX";
-	ASSERT_NE(mkdtemp(dir), nullptr);
-	char old[PATH_MAX];
-	ASSERT_NE(getcwd(old, sizeof old), nullptr);
-	ASSERT_EQ(chdir(dir), 0);
-
-	log_toggle("job");
-	job_result r;
-	job *j = run("echo job-secret-1 >/dev/null", &r);
-	ASSERT_NE(j, nullptr);
-	until_closed(j);
-	reap(j);
-	log_toggle("job");
-
-	std::string path = std::string(dir) + "/ferl-job-" +
-	    std::to_string(getpid()) + ".log";
-	std::ifstream in(path);
-	std::string text((std::istreambuf_iterator<char>(in)), {});
-	unlink(path.c_str());
-	ASSERT_EQ(chdir(old), 0);
-	rmdir(dir);
-
+	std::string text = log_capture("job", [&] {
+		job_result r;
+		job *j = run("echo job-secret-1 >/dev/null", &r);
+		ASSERT_NE(j, nullptr);
+		until_closed(j);
+		reap(j);
+	});
 	EXPECT_NE(text.find("cmd (28 bytes)"), std::string::npos);
 	EXPECT_EQ(text.find("job-secret-1"), std::string::npos);
 }
