@@ -1,10 +1,12 @@
 #include "commands/cmd.h"
 
 #include "commands/cmd_queue.h"
+#include "commands/cmd_table.h"
 #include "server/log.h"
 #include "server/options.h"
 #include "server/xmalloc.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstring>
 
@@ -195,6 +197,36 @@ cmd_stringify_argv(const std::vector<std::string> &argv)
 	return buf;
 }
 
+// Whether a word names a command (or an alias of one) exactly.
+static bool
+cmd_is_name(const std::string &word)
+{
+	for (const cmd_entry *const *loop = cmd_table; *loop != nullptr;
+	    loop++) {
+		const cmd_entry *entry = *loop;
+		if (word == entry->name ||
+		    (entry->alias != nullptr && word == entry->alias))
+			return true;
+	}
+	return false;
+}
+
+// Whether a word is a cluster of flags, such as "-d" or "-dP".
+static bool
+cmd_is_flags(const std::string &word)
+{
+	if (word.size() < 2 || word[0] != '-')
+		return false;
+	for (size_t i = 1; i < word.size(); i++) {
+		if (!isalnum((unsigned char)word[i]))
+			return false;
+	}
+	return true;
+}
+
+// Arguments reach the log only as their length: they may be buffer text,
+// environment values or shell commands. Command names, flags and the
+// separator between commands are shown as they are.
 void
 cmd_log_argv(const std::vector<std::string> &argv, const char *fmt, ...)
 {
@@ -204,8 +236,32 @@ cmd_log_argv(const std::vector<std::string> &argv, const char *fmt, ...)
 	va_start(ap, fmt);
 	std::string prefix = xvstrformat(fmt, ap);
 	va_end(ap);
-	for (size_t i = 0; i < argv.size(); i++)
-		log_debug("%s: argv[%zu]=%s", prefix.c_str(), i, argv[i].c_str());
+	for (size_t i = 0; i < argv.size(); i++) {
+		const std::string &arg = argv[i];
+		if (arg == ";" || cmd_is_flags(arg) || cmd_is_name(arg))
+			log_debug("%s: argv[%zu]=%s", prefix.c_str(), i,
+			    arg.c_str());
+		else
+			log_debug("%s: argv[%zu] (%zu bytes)", prefix.c_str(), i,
+			    arg.size());
+	}
+}
+
+std::string
+cmd_log_print(const cmd *self)
+{
+	std::string s = self->entry->name;
+	for (const auto &[letter, entry] : self->args->tree) {
+		if (entry.values.empty()) {
+			for (unsigned int i = 0; i < entry.count; i++)
+				s += xstrformat(" -%c", letter);
+		}
+		for (const std::string &value : entry.values)
+			s += xstrformat(" -%c (%zu bytes)", letter, value.size());
+	}
+	for (const std::string &arg : self->args->argv)
+		s += xstrformat(" (%zu bytes)", arg.size());
+	return s;
 }
 
 int

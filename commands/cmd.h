@@ -85,6 +85,9 @@ const cmd_entry *cmd_lookup_entry(const char *name, std::string *cause);
 std::unique_ptr<cmd> cmd_parse(const std::vector<std::string> &argv,
     const char *file, uint32_t line, std::string *cause);
 std::string cmd_print(const cmd *self);
+// The command as the log shows it: name and flags, with every value and
+// argument only as its length.
+std::string cmd_log_print(const cmd *self);
 // The value of the command-alias entry for name, if there is one.
 bool cmd_lookup_alias(const char *name, std::string *value);
 

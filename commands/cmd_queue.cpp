@@ -373,7 +373,7 @@ cmdq_fire_command(cmdq_item *item)
 
 	if (log_get_level() > 1) {
 		log_debug("%s %s: (%u) %s", __func__, cmdq_name(saved).c_str(),
-		    item->group, cmd_print(cmd).c_str());
+		    item->group, cmd_log_print(cmd).c_str());
 	}
 
 	int flags = (item->shared->flags & CMDQ_SHARED_CONTROL) ? 1 : 0;
@@ -523,12 +523,16 @@ cmdq_stream_text(client *c, std::string text)
 	return utf8_sanitize(text);
 }
 
-// The text of a report, logged under what.
+// The text of a report, logged under what. What a command prints (buffer
+// contents, environment values) is logged only as its length.
 static std::string
-cmdq_report(const char *what, const char *fmt, va_list ap)
+cmdq_report(const char *what, bool is_error, const char *fmt, va_list ap)
 {
 	std::string msg = xvstrformat(fmt, ap);
-	log_debug("%s: %s", what, msg.c_str());
+	if (is_error)
+		log_debug("%s: %s", what, msg.c_str());
+	else
+		log_debug("%s: %zu bytes", what, msg.size());
 	return msg;
 }
 
@@ -537,7 +541,7 @@ cmdq_print(cmdq_item *item, const char *fmt, ...)
 {
 	va_list ap;
 	va_start(ap, fmt);
-	std::string msg = cmdq_report(__func__, fmt, ap);
+	std::string msg = cmdq_report(__func__, false, fmt, ap);
 	va_end(ap);
 
 	client *c = item->client;
@@ -555,7 +559,7 @@ cmdq_error(cmdq_item *item, const char *fmt, ...)
 {
 	va_list ap;
 	va_start(ap, fmt);
-	std::string msg = cmdq_report(__func__, fmt, ap);
+	std::string msg = cmdq_report(__func__, true, fmt, ap);
 	va_end(ap);
 
 	// Whoever asked has gone.

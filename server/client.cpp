@@ -94,6 +94,28 @@ client_check_peer(int fd, std::string *cause)
 	return true;
 }
 
+// Opens the lock file beside the socket. Only a private regular file of our
+// own serves: the server removes it once started, and a link or a file that
+// someone else planted (the socket may be in a directory others can write
+// to) must be neither followed, locked nor removed. Anything else counts as
+// no lock file at all.
+static int
+client_open_lock(const std::string &lockfile)
+{
+	int fd = open(lockfile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW |
+	    O_NONBLOCK | O_CLOEXEC, 0600);
+	if (fd == -1)
+		return -1;
+	struct stat sb;
+	if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) ||
+	    sb.st_uid != getuid() || sb.st_nlink != 1) {
+		log_debug("lock file %s refused", lockfile.c_str());
+		close(fd);
+		return -1;
+	}
+	return fd;
+}
+
 // Connects to the server, starting one under the lock file when nothing
 // listens and that is allowed. Prints why and returns -1 on failure.
 static int
@@ -133,8 +155,7 @@ client_connect(event_base *base, const std::string &path, bool start_server)
 
 		if (!locked) {
 			lockfile = path + ".lock";
-			lockfd.reset(open(lockfile.c_str(),
-			    O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+			lockfd.reset(client_open_lock(lockfile));
 			log_debug("lock file is %s", lockfile.c_str());
 
 			// No lock file at all (a read-only directory, say):

@@ -405,6 +405,9 @@ server_client_dispatch_read_done(client *c, imsg *msg)
 		return;
 
 	log_debug("%s: file %d read done", c->name.c_str(), cf->stream);
+	// A stream that has finished keeps the result it finished with.
+	if (cf->done)
+		return;
 	if (cf->error == 0)
 		cf->error = done.error;
 	client_file_fire_done(cf);
@@ -417,7 +420,7 @@ server_client_dispatch_write_ready(client *c, imsg *msg)
 		fatalx("bad MSG_WRITE_READY size");
 	auto ready = msg_fixed<msg_write_ready>(msg);
 	client_file *cf = client_file_find(c, ready.stream);
-	if (cf == nullptr)
+	if (cf == nullptr || cf->done)
 		return;
 
 	if (ready.error != 0) {
@@ -426,8 +429,7 @@ server_client_dispatch_write_ready(client *c, imsg *msg)
 		client_file_fire_done(cf);
 		return;
 	}
-	if (!cf->done)
-		client_file_push(cf);
+	client_file_push(cf);
 }
 
 // ---- Client side ----

@@ -32,7 +32,8 @@ void
 imsg_init(imsgbuf *ib, int fd)
 {
 	ib->fds.clear();
-	ib->rlen = 0;
+	imsg_bytes().swap(ib->rbuf);
+	ib->consumed = 0;
 	msgbuf_clear(&ib->w);
 	ib->w.fd = fd;
 	ib->fd = fd;
@@ -42,30 +43,35 @@ imsg_init(imsgbuf *ib, int fd)
 ssize_t
 imsg_read(imsgbuf *ib)
 {
+	// Every connection reads through this one buffer and keeps only what
+	// it has not yet taken as messages.
+	static unsigned char scratch[MSG_READ_BUFFER_SIZE];
+
 	union {
 		cmsghdr hdr;
 		char buf[CMSG_SPACE(sizeof(int))];
 	} cmsgbuf;
 
 	iovec iov;
-	iov.iov_base = ib->rbuf.data() + ib->rlen;
-	iov.iov_len = ib->rbuf.size() - ib->rlen;
+	iov.iov_base = scratch;
+	iov.iov_len = MSG_READ_BUFFER_SIZE - ib->rbuf.size();
 
 	msghdr msg{};
-	msg.msg_iov = &iov;
-	msg.msg_iovlen = 1;
-	msg.msg_control = &cmsgbuf.buf;
-	msg.msg_controllen = sizeof cmsgbuf.buf;
-	memset(&cmsgbuf, 0, sizeof cmsgbuf);
-
 	ssize_t n;
 	for (;;) {
+		msg = msghdr{};
+		msg.msg_iov = &iov;
+		msg.msg_iovlen = 1;
+
 		// Two descriptors is the most one control message of this size
-		// can hand over: refuse to read rather than be given more than
-		// the process can hold.
-		if (getdtablecount() + imsg_fd_overhead + 2 >= getdtablesize()) {
-			errno = EAGAIN;
-			return -1;
+		// can hand over. When the process could not hold them, read
+		// without taking any (a descriptor sent now is lost): refusing
+		// to read would leave the connection's data, and its end,
+		// unread for good.
+		if (getdtablecount() + imsg_fd_overhead + 2 < getdtablesize()) {
+			memset(&cmsgbuf, 0, sizeof cmsgbuf);
+			msg.msg_control = &cmsgbuf.buf;
+			msg.msg_controllen = sizeof cmsgbuf.buf;
 		}
 		n = recvmsg(ib->fd, &msg, MSG_CMSG_CLOEXEC);
 		if (n != -1)
@@ -73,7 +79,9 @@ imsg_read(imsgbuf *ib)
 		if (errno != EINTR)
 			return -1;
 	}
-	ib->rlen += (size_t)n;
+	ib->rbuf.insert(ib->rbuf.end(), scratch, scratch + n);
+	explicit_bzero(scratch, (size_t)n);
+	uint64_t arrived = ib->consumed + ib->rbuf.size();
 
 	// One descriptor slot per read: the first descriptor that arrives is
 	// kept, every other one is closed.
@@ -87,7 +95,7 @@ imsg_read(imsgbuf *ib)
 			int fd;
 			memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
 			if (i == 0 && slot_free) {
-				ib->fds.emplace_back(fd);
+				ib->fds.push_back({unique_fd(fd), arrived});
 				slot_free = false;
 			} else
 				close(fd);
@@ -99,7 +107,8 @@ imsg_read(imsgbuf *ib)
 ssize_t
 imsg_get(imsgbuf *ib, imsg *msg)
 {
-	if (ib->rlen < MSG_HEADER_SIZE)
+	size_t held = ib->rbuf.size();
+	if (held < MSG_HEADER_SIZE)
 		return 0;
 
 	imsg_hdr hdr;
@@ -108,22 +117,33 @@ imsg_get(imsgbuf *ib, imsg *msg)
 		errno = ERANGE;
 		return -1;
 	}
-	if (hdr.len > ib->rlen)
+	if (hdr.len > held)
 		return 0;
 
 	const unsigned char *body = ib->rbuf.data() + MSG_HEADER_SIZE;
 	msg->hdr = hdr;
 	msg->data.assign(body, body + (hdr.len - MSG_HEADER_SIZE));
+
+	// A descriptor belongs to the first message that ends where its read
+	// ended or later. Once such a message is taken, a descriptor it did
+	// not announce can belong to no other: it is closed, not kept.
+	uint64_t end = ib->consumed + hdr.len;
 	msg->fd.reset();
-	if ((hdr.flags & MSG_FLAG_HAS_FD) && !ib->fds.empty()) {
-		msg->fd = std::move(ib->fds.front());
+	if ((hdr.flags & MSG_FLAG_HAS_FD) && !ib->fds.empty() &&
+	    ib->fds.front().arrived <= end) {
+		msg->fd = std::move(ib->fds.front().fd);
 		ib->fds.pop_front();
 	}
+	while (!ib->fds.empty() && ib->fds.front().arrived <= end)
+		ib->fds.pop_front();
 
-	size_t left = ib->rlen - hdr.len;
+	size_t left = held - hdr.len;
 	memmove(ib->rbuf.data(), ib->rbuf.data() + hdr.len, left);
 	explicit_bzero(ib->rbuf.data() + left, hdr.len);
-	ib->rlen = left;
+	ib->rbuf.resize(left);
+	ib->consumed = end;
+	if (left == 0)
+		imsg_bytes().swap(ib->rbuf);
 	return hdr.len;
 }
 
@@ -218,10 +238,11 @@ msgbuf_write(msgbuf *mb)
 	size_t n = 0;
 	ibuf *with_fd = nullptr;
 
-	// A buffer carrying a descriptor ends the batch, so each descriptor is
-	// matched to exactly one message on the other side.
+	// A buffer carrying a descriptor goes in a write of its own, so the
+	// descriptor arrives with the first bytes of its own message and the
+	// other side can match the two.
 	for (auto &buf : mb->bufs) {
-		if (n == MSGBUF_IOV_MAX)
+		if (n == MSGBUF_IOV_MAX || (n > 0 && buf->fd.valid()))
 			break;
 		iov[n].iov_base = buf->data.data() + buf->rpos;
 		iov[n].iov_len = buf->data.size() - buf->rpos;

@@ -13,7 +13,10 @@
 // Descriptors: a descriptor given to imsg_compose belongs to the framing
 // layer from then on, even when composing fails, and is closed once sent. A
 // received message owns its descriptor (imsg.fd); whoever takes it calls
-// release(), otherwise it is closed with the message. Message bodies and
+// release(), otherwise it is closed with the message. A descriptor that
+// arrives with no message announcing it is closed as soon as that shows, and
+// a descriptor to send always starts a write of its own, so that the reader
+// can tell which message it came with. Message bodies and
 // buffers are cleared before their memory is freed.
 #pragma once
 
@@ -90,10 +93,20 @@ struct msgbuf {
 	size_t queued() const { return bufs.size(); }
 };
 
+// A received descriptor not yet claimed, with the offset in the byte stream
+// at which the read that brought it ended: the message that carries it is
+// the first one ending there or later.
+struct imsg_fd {
+	unique_fd fd;
+	uint64_t arrived = 0;
+};
+
 struct imsgbuf {
-	std::deque<unique_fd> fds;
-	imsg_bytes rbuf = imsg_bytes(MSG_READ_BUFFER_SIZE);
-	size_t rlen = 0;
+	std::deque<imsg_fd> fds;
+	// Bytes read and not yet taken as messages: held only while a message
+	// is incomplete, so an idle connection costs no buffer.
+	imsg_bytes rbuf;
+	uint64_t consumed = 0; // stream offset of the first byte of rbuf
 	msgbuf w;
 	int fd = -1;
 	pid_t pid = 0;

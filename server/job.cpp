@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 std::list<job *> all_jobs;
 
@@ -74,7 +75,8 @@ job_run(const char *cmd, session *s, const char *cwd, job_update_cb updatecb,
 	int out[2];
 	if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out) != 0)
 		return nullptr;
-	log_debug("%s: cmd=%s, cwd=%s", __func__, cmd,
+	// The command may carry secrets: the log has its length only.
+	log_debug("%s: cmd (%zu bytes), cwd=%s", __func__, strlen(cmd),
 	    cwd == nullptr ? "" : cwd);
 
 	// While the configuration loads, TERM is not yet what it will be.
@@ -116,14 +118,14 @@ job_run(const char *cmd, session *s, const char *cwd, job_update_cb updatecb,
 	    job_error_callback, j);
 	bufferevent_enable(j->event.get(), EV_READ | EV_WRITE);
 
-	log_debug("run job %p: %s, pid %ld", j, j->cmd.c_str(), (long)j->pid);
+	log_debug("run job %p: pid %ld", j, (long)j->pid);
 	return j;
 }
 
 void
 job_free(job *j)
 {
-	log_debug("free job %p: %s", j, j->cmd.c_str());
+	log_debug("free job %p", j);
 	all_jobs.erase(j->entry);
 
 	if (j->freecb != nullptr && j->data != nullptr)
@@ -148,8 +150,8 @@ job_write_callback(bufferevent *, void *arg)
 	auto *j = static_cast<job *>(arg);
 	size_t len = evbuffer_get_length(bufferevent_get_output(j->event.get()));
 
-	log_debug("job write %p: %s, pid %ld, output left %zu", j,
-	    j->cmd.c_str(), (long)j->pid, len);
+	log_debug("job write %p: pid %ld, output left %zu", j, (long)j->pid,
+	    len);
 	if (len == 0) {
 		shutdown(j->fd.get(), SHUT_WR);
 		bufferevent_disable(j->event.get(), EV_WRITE);
@@ -170,7 +172,7 @@ job_error_callback(bufferevent *, short, void *arg)
 {
 	auto *j = static_cast<job *>(arg);
 
-	log_debug("job error %p: %s, pid %ld", j, j->cmd.c_str(), (long)j->pid);
+	log_debug("job error %p: pid %ld", j, (long)j->pid);
 	if (j->state == JOB_DEAD) {
 		job_complete(j);
 		return;
@@ -191,8 +193,7 @@ job_died(pid_t pid, int status)
 	}
 	if (found == nullptr)
 		return;
-	log_debug("job died %p: %s, pid %ld", found, found->cmd.c_str(),
-	    (long)pid);
+	log_debug("job died %p: pid %ld", found, (long)pid);
 
 	// Reaped: the process id may soon be someone else's.
 	found->status = status;

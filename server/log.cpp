@@ -1,8 +1,8 @@
 #include "server/log.h"
 
-#include <bsd/vis.h>
 #include <event2/event.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 static FILE *log_file;
 static int log_level;
@@ -44,11 +45,22 @@ log_open(const char *name)
 	snprintf(path, sizeof path, "ferl-%s-%ld.log", name, (long)getpid());
 
 	// The log may hold screen contents: never follow a link planted at
-	// this name, and keep the file private.
+	// this name, never block on a planted pipe, and write only to a
+	// private regular file of our own. In a directory others can write
+	// to, a file someone else left here is refused rather than appended
+	// to.
 	int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW |
-	    O_CLOEXEC, 0600);
+	    O_NONBLOCK | O_CLOEXEC, 0600);
 	if (fd == -1)
 		return;
+	struct stat sb;
+	if (fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode) ||
+	    sb.st_uid != getuid() || sb.st_nlink != 1 ||
+	    fchmod(fd, 0600) != 0 ||
+	    fcntl(fd, F_SETFL, O_APPEND) != 0) {
+		close(fd);
+		return;
+	}
 	log_file = fdopen(fd, "a");
 	if (log_file == nullptr) {
 		close(fd);
@@ -83,24 +95,58 @@ log_close()
 	event_set_log_callback(nullptr);
 }
 
+// Every byte but printable ASCII is escaped, whatever the locale makes of
+// it: the usual control characters as a backslash and a letter, the others
+// (bytes of UTF-8 characters too) as a backslash and three octal digits, and
+// a backslash as two. What a pane or a client sent can then never put
+// terminal controls, or text that a viewer would show reordered, into the
+// log.
+std::string
+log_escape(std::string_view text)
+{
+	std::string out;
+	out.reserve(text.size());
+	for (unsigned char ch : text) {
+		const char *letter = nullptr;
+		switch (ch) {
+		case '\\': letter = "\\\\"; break;
+		case '\n': letter = "\\n"; break;
+		case '\r': letter = "\\r"; break;
+		case '\b': letter = "\\b"; break;
+		case '\a': letter = "\\a"; break;
+		case '\v': letter = "\\v"; break;
+		case '\t': letter = "\\t"; break;
+		case '\f': letter = "\\f"; break;
+		}
+		if (letter != nullptr)
+			out += letter;
+		else if (ch >= 0x20 && ch < 0x7f)
+			out += (char)ch;
+		else {
+			char oct[5];
+			snprintf(oct, sizeof oct, "\\%03o", ch);
+			out += oct;
+		}
+	}
+	return out;
+}
+
 void
 log_vwrite(const char *fmt, va_list ap)
 {
 	if (log_file == nullptr)
 		return;
 
-	char *msg, *out;
+	char *msg;
 	if (vasprintf(&msg, fmt, ap) == -1)
 		exit(1);
-	if (stravis(&out, msg, VIS_OCTAL | VIS_CSTYLE | VIS_TAB | VIS_NL) == -1)
-		exit(1);
+	std::string out = log_escape(msg);
 	free(msg);
 
 	struct timeval tv;
 	gettimeofday(&tv, nullptr);
 	int written = fprintf(log_file, "%lld.%06d %s\n", (long long)tv.tv_sec,
-	    (int)tv.tv_usec, out);
-	free(out);
+	    (int)tv.tv_usec, out.c_str());
 
 	// A log that cannot be written (a full disk, say) is given up; it must
 	// never take the process, and with it every session, down.

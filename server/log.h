@@ -8,12 +8,17 @@
 #pragma once
 
 #include <cstdarg>
+#include <string>
+#include <string_view>
 
 void log_add_level();
 int log_get_level();
 void log_open(const char *name);
 void log_toggle(const char *name);
 void log_close();
+
+// Text as the log writes it: every byte but printable ASCII escaped.
+std::string log_escape(std::string_view text);
 
 void log_debug(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void log_vwrite(const char *fmt, va_list ap) __attribute__((format(printf, 1, 0)));

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -220,6 +221,35 @@ proc_clear_signals(proc *p, int defaults)
 		if (defaults)
 			proc_set_disposition(proc_signals[i], SIG_DFL);
 	}
+	if (defaults)
+		proc_restore_nofile();
+}
+
+// The descriptor limit the process started with, once it has been raised.
+static rlimit proc_nofile;
+static bool proc_nofile_raised;
+
+void
+proc_raise_nofile()
+{
+	rlimit rl;
+	if (getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur == rl.rlim_max)
+		return;
+	proc_nofile = rl;
+	rl.rlim_cur = rl.rlim_max;
+	if (setrlimit(RLIMIT_NOFILE, &rl) == 0) {
+		proc_nofile_raised = true;
+		log_debug("descriptor limit raised from %llu to %llu",
+		    (unsigned long long)proc_nofile.rlim_cur,
+		    (unsigned long long)rl.rlim_cur);
+	}
+}
+
+void
+proc_restore_nofile()
+{
+	if (proc_nofile_raised)
+		setrlimit(RLIMIT_NOFILE, &proc_nofile);
 }
 
 peer *
@@ -261,6 +291,23 @@ proc_toggle_log(proc *p)
 	log_toggle(p->name.c_str());
 }
 
+// The whole command line of a process (every string with its NUL), or
+// nothing when it cannot be read.
+static std::string
+osdep_read_cmdline(const char *path)
+{
+	FILE *f = fopen(path, "r");
+	if (f == nullptr)
+		return "";
+	std::string line;
+	char buf[512];
+	size_t n;
+	while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+		line.append(buf, n);
+	fclose(f);
+	return line;
+}
+
 std::string
 osdep_get_name(int fd, const char *)
 {
@@ -270,15 +317,13 @@ osdep_get_name(int fd, const char *)
 
 	char path[64];
 	snprintf(path, sizeof path, "/proc/%lld/cmdline", (long long)pgrp);
-	FILE *f = fopen(path, "r");
-	if (f == nullptr)
+	std::string line = osdep_read_cmdline(path);
+
+	// A child forked for a pane that has not run its program yet still
+	// carries this process's own title: it has no name of its own yet.
+	if (!line.empty() && line == osdep_read_cmdline("/proc/self/cmdline"))
 		return "";
-	std::string name;
-	int ch;
-	while ((ch = getc(f)) != EOF && ch != '\0')
-		name.push_back((char)ch);
-	fclose(f);
-	return name;
+	return line.substr(0, line.find('\0'));
 }
 
 static std::string

@@ -55,6 +55,13 @@ void proc_loop(proc *p, int (*loopcb)());
 void proc_exit(proc *p);
 void proc_set_signals(proc *p, void (*signalcb)(int));
 void proc_clear_signals(proc *p, int defaults);
+
+// The server raises its soft descriptor limit to the hard one: many panes
+// and clients each hold descriptors. A child about to run another program
+// gets the limit the process started with back (proc_clear_signals with
+// defaults does so).
+void proc_raise_nofile();
+void proc_restore_nofile();
 // Sets one signal's handler (SIG_IGN, SIG_DFL or a function) directly,
 // with SA_RESTART, outside the proc's own signal events.
 void proc_set_disposition(int signo, void (*handler)(int));

@@ -140,14 +140,29 @@ server_accept_peer(int fd)
 	return true;
 }
 
+// Connections that have not identified yet: past this many, new ones wait in
+// the listen queue until one identifies or goes.
+static constexpr size_t SERVER_MAX_UNIDENTIFIED = 100;
+
+static size_t
+server_unidentified()
+{
+	size_t n = 0;
+	for (client *c : clients) {
+		if (~c->flags & CLIENT_IDENTIFIED)
+			n++;
+	}
+	return n;
+}
+
 static void
 server_accept(evutil_socket_t fd, short events, void *)
 {
-	// The event is one-shot; after the timer this also restores the read
-	// event.
-	server_add_accept(0);
-	if (!(events & EV_READ))
+	if (!(events & EV_READ) ||
+	    server_unidentified() >= SERVER_MAX_UNIDENTIFIED) {
+		server_add_accept(0);
 		return;
+	}
 
 	sockaddr_storage sa;
 	socklen_t slen = sizeof sa;
@@ -157,20 +172,22 @@ server_accept(evutil_socket_t fd, short events, void *)
 		case EAGAIN:
 		case EINTR:
 		case ECONNABORTED:
+			server_add_accept(0);
 			return;
 		case ENFILE:
 		case EMFILE:
-			// Try again in a second, or as soon as a client goes.
+			// Try again in a second, or as soon as a client goes;
+			// the connections already open are still read.
 			server_add_accept(1);
 			return;
 		}
 		fatal("accept failed");
 	}
-	if (server_exit || !server_accept_peer(newfd)) {
+	if (server_exit || !server_accept_peer(newfd))
 		close(newfd);
-		return;
-	}
-	server_client_create(newfd);
+	else
+		server_client_create(newfd);
+	server_add_accept(0);
 }
 
 void
@@ -178,6 +195,12 @@ server_add_accept(int timeout)
 {
 	if (server_fd == -1)
 		return;
+
+	// Identifying, or leaving, re-arms the event.
+	if (timeout == 0 && server_unidentified() >= SERVER_MAX_UNIDENTIFIED) {
+		server_ev_accept.reset();
+		return;
+	}
 
 	if (timeout == 0) {
 		server_ev_accept.reset(event_new(proc_event_base(), server_fd,
@@ -393,6 +416,7 @@ server_start(proc *clientp, event_base *base, int lockfd, const char *lockfile)
 		fatalx("event_reinit failed");
 	server_proc = proc_start("server");
 	proc_set_signals(server_proc, server_signal);
+	proc_raise_nofile();
 	sigprocmask(SIG_SETMASK, &oldset, nullptr);
 
 	if (log_get_level() > 1)

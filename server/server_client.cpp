@@ -210,6 +210,9 @@ server_client_identify_done(client *c)
 	if (!cfg_finished && (~c->flags & CLIENT_EXIT) &&
 	    clients.size() == 1 && clients.front() == c)
 		start_cfg();
+
+	// One fewer connection waits to identify: accepting may go on.
+	server_add_accept(0);
 }
 
 static void

@@ -24,6 +24,7 @@
 
 #include <bsd/unistd.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -235,10 +236,6 @@ spawn_log_program(window_pane *wp, environment *child)
 	if (!log_enabled())
 		return;
 	log_debug("%s: shell=%s", __func__, wp->shell.c_str());
-	if (!wp->argv.empty()) {
-		log_debug("%s: cmd=%s", __func__,
-		    cmd_stringify_argv(wp->argv).c_str());
-	}
 	if (!wp->cwd.empty())
 		log_debug("%s: cwd=%s", __func__, wp->cwd.c_str());
 	cmd_log_argv(wp->argv, "%s", __func__);
@@ -425,6 +422,11 @@ spawn_pane(spawn_context *sc, std::string *cause)
 	new_wp->pipe_offset = 0;
 	new_wp->flags &= ~PANE_EXITED;
 	sigprocmask(SIG_SETMASK, &oldset, nullptr);
+
+	// For one rename interval the window keeps its name: until the program
+	// has started, the forked child or a shell in between would name it,
+	// and a program that writes nothing would never rename it again.
+	gettimeofday(&w->name_time, nullptr);
 	window_pane_set_event(new_wp);
 	environ_free(child);
 

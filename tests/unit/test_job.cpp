@@ -1,5 +1,6 @@
 // Jobs: a job completes exactly once, when both its child has been reaped
 // and its output has closed, whichever comes first.
+#include "log_capture.h"
 #include "raw_peer.h"
 #include "values_globals.h"
 
@@ -205,6 +206,19 @@ TEST_F(Jobs, FreedEarlyTheChildIsTerminatedAndNoWaitJobsDoNotHoldTheServer)
 	EXPECT_EQ(WTERMSIG(status), SIGTERM);
 	job_died(pid, status);
 	EXPECT_EQ(r.completions, 0);
+}
+
+TEST_F(Jobs, LogHasTheCommandOnlyAsItsLength)
+{
+	std::string text = log_capture("job", [&] {
+		job_result r;
+		job *j = run("echo job-secret-1 >/dev/null", &r);
+		ASSERT_NE(j, nullptr);
+		until_closed(j);
+		reap(j);
+	});
+	EXPECT_NE(text.find("cmd (28 bytes)"), std::string::npos);
+	EXPECT_EQ(text.find("job-secret-1"), std::string::npos);
 }
 
 } // namespace

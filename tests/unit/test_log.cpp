@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -42,6 +44,13 @@ struct LogFile : testing::Test {
 	name()
 	{
 		return "ferl-test-" + std::to_string(getpid()) + ".log";
+	}
+
+	std::string
+	contents()
+	{
+		std::ifstream in(name(), std::ios::binary);
+		return std::string(std::istreambuf_iterator<char>(in), {});
 	}
 
 	std::vector<std::string>
@@ -138,6 +147,93 @@ TEST_F(LogFile, FailedWriteClosesTheLogAndCarriesOn)
 
 	log_debug("lost");
 	EXPECT_FALSE(log_enabled());
+}
+
+// Nothing planted at the log's name is written to.
+TEST_F(LogFile, SomethingPlantedAtTheNameIsNotWritten)
+{
+	struct planted {
+		const char *what;
+		std::function<bool(const std::string &)> plant;
+	};
+	const planted cases[] = {
+		{"hard link", [](const std::string &n) {
+			int fd = open("other", O_WRONLY | O_CREAT, 0666);
+			close(fd);
+			return link("other", n.c_str()) == 0;
+		}},
+		{"another user's file", [](const std::string &n) {
+			int fd = open("other", O_WRONLY | O_CREAT, 0666);
+			close(fd);
+			fchmodat(AT_FDCWD, "other", 0666, 0);
+			if (rename("other", n.c_str()) != 0)
+				return false;
+			return chown(n.c_str(), 65534, 65534) == 0;
+		}},
+		{"fifo", [](const std::string &n) {
+			return mkfifo(n.c_str(), 0666) == 0;
+		}},
+		{"directory", [](const std::string &n) {
+			return mkdir(n.c_str(), 0777) == 0;
+		}},
+	};
+	for (const auto &pc : cases) {
+		unlink("other");
+		unlink(name().c_str());
+		rmdir(name().c_str());
+		if (!pc.plant(name())) {
+			// Only root can give a file away.
+			EXPECT_NE(getuid(), 0u) << pc.what;
+			continue;
+		}
+		log_add_level();
+		log_open("test");
+		log_debug("secret");
+		EXPECT_FALSE(log_enabled()) << pc.what;
+		log_toggle("test"); // back to level 0
+		struct stat sb;
+		if (lstat(name().c_str(), &sb) == 0 && S_ISREG(sb.st_mode)) {
+			EXPECT_EQ(contents(), "") << pc.what;
+		}
+		EXPECT_EQ(log_get_level(), 0) << pc.what;
+	}
+}
+
+TEST_F(LogFile, OwnLogIsReopenedPrivate)
+{
+	int fd = open(name().c_str(), O_WRONLY | O_CREAT, 0644);
+	ASSERT_NE(fd, -1);
+	ASSERT_EQ(fchmod(fd, 0644), 0);
+	close(fd);
+
+	log_add_level();
+	log_open("test");
+	ASSERT_TRUE(log_enabled());
+	log_debug("mine");
+	struct stat sb;
+	ASSERT_EQ(stat(name().c_str(), &sb), 0);
+	EXPECT_EQ(sb.st_mode & 0777, 0600u);
+	EXPECT_NE(contents().find(" mine\n"), std::string::npos);
+}
+
+TEST_F(LogFile, EveryByteOutsidePrintableAsciiIsEscaped)
+{
+	std::string saved = setlocale(LC_CTYPE, nullptr);
+	setlocale(LC_CTYPE, "C.UTF-8");
+	log_add_level();
+	log_open("test");
+	ASSERT_TRUE(log_enabled());
+	// Escape, a C1 control in UTF-8, a lone high byte, a direction
+	// override, DEL and a backslash.
+	log_debug("%s", "a\033[31m \xc2\x9b|\xe9|\xe2\x80\xae|\x7f|\\|\xc3\xa9");
+	setlocale(LC_CTYPE, saved.c_str());
+
+	std::string text = contents();
+	size_t sp = text.find(' ');
+	ASSERT_NE(sp, std::string::npos);
+	EXPECT_EQ(text.substr(sp + 1),
+	    "a\\033[31m \\302\\233|\\351|\\342\\200\\256|\\177|\\\\|"
+	    "\\303\\251\n");
 }
 
 } // namespace

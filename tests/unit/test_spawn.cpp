@@ -2,6 +2,7 @@
 // what the server does when they end: the output reaches the pane's screen,
 // the environment and terminal settings are the child's, and a dead pane
 // kept by remain-on-exit says how its program ended.
+#include "log_capture.h"
 #include "object_world.h"
 
 #include "commands/key_code.h"
@@ -189,33 +190,14 @@ TEST_F(Spawning, ChildEnvironment)
 
 TEST_F(Spawning, LogNamesTheEnvironmentWithoutValues)
 {
-	char dir[] = "/tmp/ferl-spawn-log.XXXXXX";
-	ASSERT_NE(mkdtemp(dir), nullptr);
-	char old[PATH_MAX];
-	ASSERT_NE(getcwd(old, sizeof old), nullptr);
-	ASSERT_EQ(chdir(dir), 0);
-
 	environ_set(s->environ, "SPAWN_SECRET", "%s", "hunter2");
-	log_toggle("spawn");
-	window_pane *wp = run("true");
-	log_toggle("spawn");
+	window_pane *wp = nullptr;
+	std::string text = log_capture("spawn", [&] { wp = run("true"); });
 	ASSERT_NE(wp, nullptr);
 
-	std::string path = std::string(dir) + "/ferl-spawn-" +
-	    std::to_string(getpid()) + ".log";
-	FILE *f = fopen(path.c_str(), "r");
-	ASSERT_NE(f, nullptr);
-	std::string text;
-	char buf[4096];
-	size_t n;
-	while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-		text.append(buf, n);
-	fclose(f);
-	unlink(path.c_str());
-	ASSERT_EQ(chdir(old), 0);
-	rmdir(dir);
-
-	EXPECT_NE(text.find("cmd=true"), std::string::npos);
+	// The pane's command shows only as its length.
+	EXPECT_EQ(text.find("=true"), std::string::npos);
+	EXPECT_NE(text.find("argv[0] (4 bytes)"), std::string::npos);
 	EXPECT_NE(text.find("SPAWN_SECRET"), std::string::npos);
 	EXPECT_EQ(text.find("hunter2"), std::string::npos);
 }
