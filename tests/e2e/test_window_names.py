@@ -9,10 +9,13 @@ def test_silent_programs_name_their_windows(ferl):
     # have started yet; a program that never writes is never checked
     # again, so that first name must already be the program's. The race
     # is lost now and then: three sessions of twenty windows.
+    # bash runs a lone command in place of itself (dash forks it, and the
+    # window is rightly named after the shell that waits).
     sessions = ["s0", "s1", "s2"]
     for s in sessions:
         assert ferl.run("new-session", "-d", "-s", s,
                         "exec sleep 100000").status == 0
+        assert ferl.run("set", "-g", "default-shell", "/bin/bash").status == 0
         for _ in range(20):
             assert ferl.run("new-window", "-d", "-t", s + ":",
                             "sleep 100000").status == 0
