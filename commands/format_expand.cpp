@@ -353,6 +353,7 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 	format_job_values *jv = ft->job_values;
 	bool refer = jv != nullptr && jv->active;
 	u_int reads = jv != nullptr ? jv->reads : 0;
+	u_int program_reads = ft->program_reads;
 	format_job_scope real(ft, false);
 
 	std::vector<format_modifier> list;
@@ -502,8 +503,11 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 			    "format '%.*s' found: %s", (int)copy.size(),
 			    copy.data(), found->c_str());
 			value = std::move(*found);
-			if (program_text && jv != nullptr)
-				jv->reads++;
+			if (program_text) {
+				ft->program_reads++;
+				if (jv != nullptr)
+					jv->reads++;
+			}
 		} else {
 			program_text = false;
 			format_log(ft, "format_replace",
@@ -512,8 +516,9 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 		}
 	}
 
-	// Text from a pane's program is never expanded again.
-	if (!program_text) {
+	// Text from a pane's program is never expanded again, nor is text
+	// that holds some (a condition's branch, a loop's output).
+	if (ft->program_reads == program_reads) {
 		format_job_scope scope(ft, through);
 		if (modifiers & FORMAT_EXPAND)
 			value = format_expand1(ft, value, false);
@@ -521,9 +526,11 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 			value = format_expand1(ft, value, true);
 	}
 
+	// The pattern and replacement were expanded when the modifiers were
+	// read: expanding them again would run what a value put in them.
 	for (const format_modifier *fm : subs) {
-		std::string pattern = format_expand1(ft, fm->argv[0], false);
-		std::string with = format_expand1(ft, fm->argv[1], false);
+		const std::string &pattern = fm->argv[0];
+		const std::string &with = fm->argv[1];
 		int flags = REG_EXTENDED;
 		if (fm->argv.size() >= 3 &&
 		    strchr(fm->argv[2].c_str(), 'i') != nullptr)
@@ -688,6 +695,8 @@ format_expand1(format_tree *ft, std::string_view fmt, bool time)
 				format_log(ft, "format_expand1",
 				    "#() result: %s", result.c_str());
 				out.append(result);
+				// What a command prints is never a format.
+				ft->program_reads++;
 			}
 			i = end + 1;
 			continue;

@@ -71,12 +71,20 @@ struct format_job_scope : format_job_restore<bool> {
 };
 
 // For one scope: what is read decides only a test or a number, never text
-// of the command, so the reads are forgotten.
+// of the command or of the value, so the reads are forgotten.
 struct format_job_test : format_job_restore<u_int> {
 	explicit format_job_test(format_tree *ft)
-	    : format_job_restore(ft, &format_job_values::reads)
+	    : format_job_restore(ft, &format_job_values::reads), ft_(ft),
+	      program_reads_(ft->program_reads)
 	{
 	}
+	~format_job_test() { ft_->program_reads = program_reads_; }
+	format_job_test(const format_job_test &) = delete;
+	format_job_test &operator=(const format_job_test &) = delete;
+
+private:
+	format_tree *ft_;
+	u_int program_reads_;
 };
 
 // Whether the trace is wanted: logging is on or the tree is verbose. Checked

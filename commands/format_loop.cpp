@@ -22,6 +22,17 @@ format_loop_child(format_tree *ft, uint32_t tag)
 	return nft;
 }
 
+// Expands body on a child tree and frees it; what the child read of the
+// text pane programs control counts for the parent.
+static std::string
+format_loop_pass(format_tree *ft, format_tree *nft, std::string_view body)
+{
+	std::string value = format_expand1(nft, body, false);
+	ft->program_reads += nft->program_reads;
+	format_free(nft);
+	return value;
+}
+
 std::string
 format_loop_sessions(format_tree *ft, std::string_view body)
 {
@@ -31,8 +42,7 @@ format_loop_sessions(format_tree *ft, std::string_view body)
 		    s->id);
 		format_tree *nft = format_loop_child(ft, FORMAT_TAG_NONE);
 		format_defaults(nft, ft->c, s, nullptr, nullptr);
-		value += format_expand1(nft, body, false);
-		format_free(nft);
+		value += format_loop_pass(ft, nft, body);
 	}
 	return value;
 }
@@ -72,9 +82,8 @@ format_loop_windows(format_tree *ft, std::string_view body,
 		    (u_int)wl->idx, w->id);
 		format_tree *nft = format_loop_child(ft, FORMAT_TAG_WINDOW | w->id);
 		format_defaults(nft, ft->c, s, wl, nullptr);
-		*value += format_expand1(nft, wl == s->curw ? current : all,
-		    false);
-		format_free(nft);
+		*value += format_loop_pass(ft, nft,
+		    wl == s->curw ? current : all);
 	}
 	return true;
 }
@@ -95,9 +104,8 @@ format_loop_panes(format_tree *ft, std::string_view body, std::string *value)
 		format_log(ft, "format_loop_panes", "pane loop: %%%u", wp->id);
 		format_tree *nft = format_loop_child(ft, FORMAT_TAG_PANE | wp->id);
 		format_defaults(nft, ft->c, ft->s, ft->wl, wp);
-		*value += format_expand1(nft, wp == w->active ? current : all,
-		    false);
-		format_free(nft);
+		*value += format_loop_pass(ft, nft,
+		    wp == w->active ? current : all);
 	}
 	return true;
 }
