@@ -35,6 +35,7 @@
 
 struct client;
 struct cmd_find_state;
+struct format_budget;
 struct cmdq_item;
 struct format_entry;
 struct format_tree;
@@ -111,6 +112,9 @@ struct format_tree {
 	// commands) have gone into text so far: text made while it grew is
 	// never expanded again.
 	u_int program_reads = 0;
+	// The work left to the expansion running on this tree (and the trees
+	// of its loops); none between expansions.
+	format_budget *budget = nullptr;
 
 	// The variables by name (format_each walks them in name order). A
 	// tree makes about a hundred and fifty of them and frees them all at

@@ -4,6 +4,8 @@
 #include "commands/format.h"
 #include "commands/format_internal.h"
 
+#include "commands/regsub.h"
+
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
@@ -19,6 +21,7 @@ format_loop_child(format_tree *ft, uint32_t tag)
 	format_tree *nft = format_create(ft->client, ft->item, tag, ft->flags);
 	nft->loop = ft->loop;
 	nft->job_values = ft->job_values;
+	nft->budget = ft->budget;
 	return nft;
 }
 
@@ -38,6 +41,8 @@ format_loop_sessions(format_tree *ft, std::string_view body)
 {
 	std::string value;
 	for (const auto &[name, s] : sessions) {
+		if (!format_charge(ft, FORMAT_WORK_PASS))
+			break;
 		format_log(ft, "format_loop_sessions", "session loop: $%u",
 		    s->id);
 		format_tree *nft = format_loop_child(ft, FORMAT_TAG_NONE);
@@ -78,6 +83,8 @@ format_loop_windows(format_tree *ft, std::string_view body,
 	value->clear();
 	for (const auto &[idx, wl] : s->windows) {
 		window *w = wl->window;
+		if (!format_charge(ft, FORMAT_WORK_PASS))
+			break;
 		format_log(ft, "format_loop_windows", "window loop: %u @%u",
 		    (u_int)wl->idx, w->id);
 		format_tree *nft = format_loop_child(ft, FORMAT_TAG_WINDOW | w->id);
@@ -101,6 +108,8 @@ format_loop_panes(format_tree *ft, std::string_view body, std::string *value)
 
 	value->clear();
 	for (window_pane *wp : w->panes) {
+		if (!format_charge(ft, FORMAT_WORK_PASS))
+			break;
 		format_log(ft, "format_loop_panes", "pane loop: %%%u", wp->id);
 		format_tree *nft = format_loop_child(ft, FORMAT_TAG_PANE | wp->id);
 		format_defaults(nft, ft->c, ft->s, ft->wl, wp);
@@ -123,7 +132,16 @@ format_search(format_tree *ft, const format_modifier *fm,
 	    ft->wp->id);
 
 	const char *flags = fm->argv.empty() ? "" : fm->argv[0].c_str();
-	u_int line = window_pane_search(ft->wp, term.c_str(),
-	    strchr(flags, 'r') != nullptr, strchr(flags, 'i') != nullptr);
+	bool regex = strchr(flags, 'r') != nullptr;
+	if (regex) {
+		// Every visible line may be matched.
+		screen *s = &ft->wp->base;
+		uint64_t cost = regsub_cost(term.c_str());
+		if (cost == REGSUB_REFUSED || !regsub_charge(format_matching(ft),
+		    cost, screen_size_x(s), screen_size_y(s)))
+			return "0";
+	}
+	u_int line = window_pane_search(ft->wp, term.c_str(), regex,
+	    strchr(flags, 'i') != nullptr);
 	return xstrformat("%u", line);
 }
