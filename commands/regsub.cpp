@@ -97,6 +97,9 @@ regsub(const char *pattern, const char *replacement, const char *text,
 // few milliseconds' work.
 static constexpr uint64_t regsub_most = 10000;
 static constexpr uint64_t regsub_run_most = 500;
+// The C library reads each group by recursion: some tens of thousands
+// nested run the process out of stack.
+static constexpr size_t regsub_depth_most = 100;
 
 static uint64_t
 regsub_cap(uint64_t n)
@@ -235,6 +238,8 @@ regsub_cost(const char *pattern)
 			return REGSUB_REFUSED;
 		switch (ch) {
 		case '(':
+			if (e.stack.size() > regsub_depth_most)
+				return REGSUB_REFUSED;
 			e.stack.emplace_back();
 			continue;
 		case ')':
@@ -306,6 +311,8 @@ regsub_charge(uint64_t *budget, uint64_t cost, size_t length, size_t count)
 	// each character; a search tried from each position may run on to
 	// the end of the text, a much cheaper step each.
 	uint64_t n = length;
+	if (n > *budget)
+		return false;
 	uint64_t work = cost * (n + 1) + n * n / 16;
 	if (count != 0 && work > *budget / count)
 		return false;

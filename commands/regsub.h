@@ -29,10 +29,11 @@ constexpr uint64_t REGSUB_REFUSED = UINT64_MAX;
 // also about the work of matching it per character of text; REGSUB_REFUSED
 // when compiling or matching it would be slow: repetitions that multiply
 // into a huge expression ("a" followed by 25 "+" takes gigabytes), long
-// runs of what can match empty text ("(x?){1000}", "x{0,10000}"), and
+// runs of what can match empty text ("(x?){1000}", "x{0,10000}") and
 // back-references (matching them tries every way the groups could have
-// matched: seconds on a short line). Escaped and unescaped operators both
-// count, whatever the syntax, so the estimate errs high.
+// matched: seconds on a short line); so are groups nested deeper than a
+// hundred (the C library reads them by recursion). Escaped and unescaped
+// operators both count, whatever the syntax, so the estimate errs high.
 uint64_t regsub_cost(const char *pattern);
 
 // regcomp, refusing (as a pattern that does not compile, REG_ESPACE) what

@@ -43,6 +43,12 @@ TEST(RegsubBounds, SlowPatternsAreRefused)
 		{ "(((((((((a?){0,2}){0,2}){0,2}){0,2}){0,2}){0,2}){0,2}){0,2})"
 		    "{0,2}c", false },
 	};
+	// Deep enough that reading it would run the process out of stack.
+	EXPECT_EQ(regsub_cost((std::string(100000, '(') + "a" +
+	    std::string(100000, ')')).c_str()), REGSUB_REFUSED);
+	EXPECT_NE(regsub_cost((std::string(50, '(') + "a" +
+	    std::string(50, ')')).c_str()), REGSUB_REFUSED);
+
 	for (const auto &c : cases) {
 		regex_t r;
 		auto start = std::chrono::steady_clock::now();
