@@ -827,6 +827,18 @@ cmd_find_error(cmdq_item *item, int flags, const char *fmt, const char *arg)
 	cmd_find_report(item, text.c_str());
 }
 
+// After a failed lookup the state keeps only what was found, never the
+// current window or pane that the lookup started from: a caller that may
+// fail (CMD_FIND_CANFAIL) must not take them for what the target named.
+static void
+cmd_find_forget_window(cmd_find_state *fs)
+{
+	fs->wl = nullptr;
+	fs->w = nullptr;
+	fs->wp = nullptr;
+	fs->idx = -1;
+}
+
 // The pane part once a window part has been found.
 static int
 cmd_find_pane_in_window(cmd_find_state *fs, cmdq_item *item, int flags,
@@ -835,6 +847,7 @@ cmd_find_pane_in_window(cmd_find_state *fs, cmdq_item *item, int flags,
 	if (fs->wl == nullptr ||
 	    cmd_find_get_pane_with_window(fs, pane_name) != 0) {
 		cmd_find_error(item, flags, "can't find pane: %s", pane_name);
+		fs->wp = nullptr;
 		return -1;
 	}
 	return 0;
@@ -1034,6 +1047,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 					cmd_find_error(item, flags,
 					    "can't find window: %s",
 					    window_name);
+					cmd_find_forget_window(fs);
 					goto error;
 				}
 				if (fs->wl != nullptr)
@@ -1046,6 +1060,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 				    pane_name) != 0) {
 					cmd_find_error(item, flags,
 					    "can't find pane: %s", pane_name);
+					fs->wp = nullptr;
 					goto error;
 				}
 				goto found;
@@ -1055,6 +1070,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 			    window_name) != 0) {
 				cmd_find_error(item, flags,
 				    "can't find window: %s", window_name);
+				cmd_find_forget_window(fs);
 				goto error;
 			}
 			if (cmd_find_pane_in_window(fs, item, flags,
@@ -1068,6 +1084,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 			    window_only) != 0) {
 				cmd_find_error(item, flags,
 				    "can't find window: %s", window_name);
+				cmd_find_forget_window(fs);
 				goto error;
 			}
 			if (cmd_find_pane_in_window(fs, item, flags,
@@ -1081,6 +1098,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 			    window_only) != 0) {
 				cmd_find_error(item, flags,
 				    "can't find window: %s", window_name);
+				cmd_find_forget_window(fs);
 				goto error;
 			}
 			if (fs->wl != nullptr)
@@ -1092,6 +1110,12 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 			if (cmd_find_get_pane(fs, pane_name, pane_only) != 0) {
 				cmd_find_error(item, flags,
 				    "can't find pane: %s", pane_name);
+				// Not only a pane: the text was tried as a
+				// window as well.
+				if (pane_only)
+					fs->wp = nullptr;
+				else
+					cmd_find_forget_window(fs);
 				goto error;
 			}
 			goto found;

@@ -6,8 +6,11 @@
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
+#include "server/xmalloc.h"
 
-options_scope_request
+// The flags (-s, -p, -w, -g, -t) and the resolved target's sets; window is
+// set for the window variants of the commands.
+static options_scope_request
 cmd_options_request(cmdq_item *item, const args *a, bool window)
 {
 	cmd_find_state *fs = cmdq_get_target(item);
@@ -21,6 +24,30 @@ cmd_options_request(cmdq_item *item, const args *a, bool window)
 		.window_options = fs->w != nullptr ? fs->w->options : nullptr,
 		.pane_options = fs->wp != nullptr ? fs->wp->options : nullptr,
 	};
+}
+
+int
+cmd_options_scope(cmdq_item *item, const args *a, bool window,
+    std::string_view name, options **oo, std::string *cause)
+{
+	options_scope_request request = cmd_options_request(item, a, window);
+	int scope;
+	if (name.empty())
+		scope = options_scope_choose(&request, oo, cause);
+	else
+		scope = options_scope_choose_for_name(&request, name, oo, cause);
+
+	// A target that named a window that is not there (its session was
+	// found) names no set, not even its session's; a mistyped window must
+	// never change the current one.
+	cmd_find_state *fs = cmdq_get_target(item);
+	bool missing = request.target != nullptr && fs->s != nullptr &&
+	    fs->wl == nullptr;
+	if (missing && (scope == 0 || *oo == request.session_options)) {
+		*cause = xstrformat("no such window: %s", request.target);
+		return 0;
+	}
+	return scope;
 }
 
 std::string

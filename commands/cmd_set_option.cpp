@@ -259,10 +259,9 @@ cmd_set_option_exec(cmd *self, cmdq_item *item)
 			value = a->argv[1];
 	}
 
-	options_scope_request request = cmd_options_request(item, a, window);
 	options *oo;
 	std::string cause;
-	if (options_scope_choose_for_name(&request, name, &oo, &cause) == 0) {
+	if (cmd_options_scope(item, a, window, name, &oo, &cause) == 0) {
 		if (quiet)
 			return CMD_RETURN_NORMAL;
 		cmdq_error(item, "%s", cause.c_str());

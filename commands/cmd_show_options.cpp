@@ -143,12 +143,11 @@ cmd_show_options_exec(cmd *self, cmdq_item *item)
 	bool quiet = args_has(a, 'q');
 	cmd_find_state *fs = cmdq_get_target(item);
 
-	options_scope_request request = cmd_options_request(item, a, window);
 	options *oo;
 	std::string cause;
 
 	if (a->argc == 0) {
-		int scope = options_scope_choose(&request, &oo, &cause);
+		int scope = cmd_options_scope(item, a, window, {}, &oo, &cause);
 		if (scope == 0) {
 			if (quiet)
 				return CMD_RETURN_NORMAL;
@@ -166,7 +165,7 @@ cmd_show_options_exec(cmd *self, cmdq_item *item)
 	std::string name = cmd_options_match(item, argument, &idx, quiet);
 	if (name.empty())
 		return CMD_RETURN_ERROR;
-	if (options_scope_choose_for_name(&request, name, &oo, &cause) == 0) {
+	if (cmd_options_scope(item, a, window, name, &oo, &cause) == 0) {
 		if (!quiet)
 			cmdq_error(item, "%s", cause.c_str());
 		return CMD_RETURN_ERROR;

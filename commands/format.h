@@ -35,6 +35,7 @@
 
 struct client;
 struct cmd_find_state;
+struct format_budget;
 struct cmdq_item;
 struct format_entry;
 struct format_tree;
@@ -107,6 +108,13 @@ struct format_tree {
 	time_t time = 0;
 	u_int loop = 0;
 	format_job_values *job_values = nullptr;	// in a #() command
+	// How many values pane programs control (and outputs of #()
+	// commands) have gone into text so far: text made while it grew is
+	// never expanded again.
+	u_int program_reads = 0;
+	// The work left to the expansion running on this tree (and the trees
+	// of its loops); none between expansions.
+	format_budget *budget = nullptr;
 
 	// The variables by name (format_each walks them in name order). A
 	// tree makes about a hundred and fifty of them and frees them all at

@@ -221,8 +221,8 @@ format_flag(const format_modifier *fm, char flag)
 
 // "m": a glob, or a regular expression with "r"; "i" ignores case.
 static const char *
-format_match(const format_modifier *fm, const std::string &pattern,
-    const std::string &text)
+format_match(format_tree *ft, const format_modifier *fm,
+    const std::string &pattern, const std::string &text)
 {
 	if (!format_flag(fm, 'r')) {
 		int flags = format_flag(fm, 'i') ? FNM_CASEFOLD : 0;
@@ -233,16 +233,21 @@ format_match(const format_modifier *fm, const std::string &pattern,
 	if (format_flag(fm, 'i'))
 		flags |= REG_ICASE;
 	regex_t r;
-	if (regsub_compile(&r, pattern.c_str(), flags) != 0)
+	uint64_t cost;
+	if (regsub_compile(&r, pattern.c_str(), flags, &cost) != 0)
 		return "0";
+	if (!regsub_charge(format_matching(ft), cost, text.size())) {
+		regfree(&r);
+		return "0";
+	}
 	bool matched = regexec(&r, text.c_str(), 0, nullptr, 0) == 0;
 	regfree(&r);
 	return matched ? "1" : "0";
 }
 
 static const char *
-format_compare(const format_modifier *cmp, const std::string &left,
-    const std::string &right)
+format_compare(format_tree *ft, const format_modifier *cmp,
+    const std::string &left, const std::string &right)
 {
 	std::string_view op(cmp->modifier, cmp->size);
 	bool result;
@@ -251,7 +256,7 @@ format_compare(const format_modifier *cmp, const std::string &left,
 	else if (op == "&&")
 		result = format_true(left) && format_true(right);
 	else if (op == "m")
-		return format_match(cmp, left, right);
+		return format_match(ft, cmp, left, right);
 	else {
 		int n = strcmp(left.c_str(), right.c_str());
 		if (op == "==")
@@ -350,9 +355,16 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 	// In a #() command, a value that pane programs control goes in as a
 	// mark (format_job.cpp); what it is made from is expanded with the real
 	// values.
+	if (!format_charge(ft, 1)) {
+		format_log(ft, "format_replace", "out of work at %.*s",
+		    (int)key.size(), key.data());
+		return false;
+	}
+
 	format_job_values *jv = ft->job_values;
 	bool refer = jv != nullptr && jv->active;
 	u_int reads = jv != nullptr ? jv->reads : 0;
+	u_int program_reads = ft->program_reads;
 	format_job_scope real(ft, false);
 
 	std::vector<format_modifier> list;
@@ -482,7 +494,7 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 		    cmp->modifier, left.c_str());
 		format_log(ft, "format_replace", "compare %s right is: %s",
 		    cmp->modifier, right.c_str());
-		value = format_compare(cmp, left, right);
+		value = format_compare(ft, cmp, left, right);
 	} else if (!copy.empty() && copy[0] == '?') {
 		if (!format_condition(ft, copy, lookup, &value, through))
 			goto fail;
@@ -502,8 +514,11 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 			    "format '%.*s' found: %s", (int)copy.size(),
 			    copy.data(), found->c_str());
 			value = std::move(*found);
-			if (program_text && jv != nullptr)
-				jv->reads++;
+			if (program_text) {
+				ft->program_reads++;
+				if (jv != nullptr)
+					jv->reads++;
+			}
 		} else {
 			program_text = false;
 			format_log(ft, "format_replace",
@@ -512,8 +527,9 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 		}
 	}
 
-	// Text from a pane's program is never expanded again.
-	if (!program_text) {
+	// Text from a pane's program is never expanded again, nor is text
+	// that holds some (a condition's branch, a loop's output).
+	if (ft->program_reads == program_reads) {
 		format_job_scope scope(ft, through);
 		if (modifiers & FORMAT_EXPAND)
 			value = format_expand1(ft, value, false);
@@ -521,16 +537,18 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 			value = format_expand1(ft, value, true);
 	}
 
+	// The pattern and replacement were expanded when the modifiers were
+	// read: expanding them again would run what a value put in them.
 	for (const format_modifier *fm : subs) {
-		std::string pattern = format_expand1(ft, fm->argv[0], false);
-		std::string with = format_expand1(ft, fm->argv[1], false);
+		const std::string &pattern = fm->argv[0];
+		const std::string &with = fm->argv[1];
 		int flags = REG_EXTENDED;
 		if (fm->argv.size() >= 3 &&
 		    strchr(fm->argv[2].c_str(), 'i') != nullptr)
 			flags |= REG_ICASE;
 		std::optional<std::string> result = regsub(pattern.c_str(),
 		    with.c_str(), value.c_str(), flags,
-		    value.size() + FORMAT_SUBSTITUTE_GROWTH);
+		    value.size() + FORMAT_SUBSTITUTE_GROWTH, format_matching(ft));
 		if (result.has_value())
 			value = std::move(*result);
 		format_log(ft, "format_replace", "substitute '%s' to '%s': %s",
@@ -570,6 +588,7 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 	format_log(ft, "format_replace", "replaced '%.*s' with '%s'",
 	    (int)key.size(), key.data(), value.c_str());
 	out->append(value);
+	format_charge(ft, value.size() / FORMAT_WORK_BYTES);
 	return true;
 
 fail:
@@ -607,6 +626,45 @@ format_alias(char ch)
 	return nullptr;
 }
 
+bool
+format_charge(format_tree *ft, uint64_t n)
+{
+	format_budget *b = ft->budget;
+	if (b == nullptr)
+		return true;
+	if (b->work >= FORMAT_WORK_MOST)
+		return false;
+	b->work += n;
+	return b->work <= FORMAT_WORK_MOST;
+}
+
+uint64_t *
+format_matching(format_tree *ft)
+{
+	return ft->budget != nullptr ? &ft->budget->matching : nullptr;
+}
+
+// Gives the outermost expansion on a tree a budget of its own; those it
+// runs on the tree, and the trees of its loops, share it.
+struct format_budget_scope {
+	format_tree *ft;
+	format_budget own;
+	bool outer;
+	explicit format_budget_scope(format_tree *tree)
+	    : ft(tree), outer(tree->budget == nullptr)
+	{
+		if (outer)
+			ft->budget = &own;
+	}
+	~format_budget_scope()
+	{
+		if (outer)
+			ft->budget = nullptr;
+	}
+	format_budget_scope(const format_budget_scope &) = delete;
+	format_budget_scope &operator=(const format_budget_scope &) = delete;
+};
+
 // Lowers the tree's depth when an expansion returns.
 struct format_depth {
 	format_tree *ft;
@@ -622,6 +680,7 @@ format_expand1(format_tree *ft, std::string_view fmt, bool time)
 	if (fmt.empty() || ft->loop >= FORMAT_LOOP_LIMIT)
 		return std::string();
 	format_depth depth(ft);
+	format_budget_scope budget(ft);
 
 	format_log(ft, "format_expand1", "expanding format: %.*s",
 	    (int)fmt.size(), fmt.data());
@@ -680,6 +739,8 @@ format_expand1(format_tree *ft, std::string_view fmt, bool time)
 			std::string_view cmd = fmt.substr(i, end - i);
 			format_log(ft, "format_expand1", "found #(): %.*s",
 			    (int)cmd.size(), cmd.data());
+			if (!format_charge(ft, 1))
+				break;
 			if (ft->flags & FORMAT_NOJOBS) {
 				format_log(ft, "format_expand1",
 				    "#() is disabled");
@@ -688,6 +749,8 @@ format_expand1(format_tree *ft, std::string_view fmt, bool time)
 				format_log(ft, "format_expand1",
 				    "#() result: %s", result.c_str());
 				out.append(result);
+				// What a command prints is never a format.
+				ft->program_reads++;
 			}
 			i = end + 1;
 			continue;

@@ -30,6 +30,29 @@ constexpr long long FORMAT_WIDTH_MAX = WINDOW_MAXIMUM;
 // text as it was.
 constexpr size_t FORMAT_SUBSTITUTE_GROWTH = 65536;
 
+// The most work one expansion may do, so that no format (loops inside
+// loops, say) can hold the server: a "#{}" or "#()" replaced is one step, a
+// loop pass FORMAT_WORK_PASS steps (it fills a tree of its own), and every
+// FORMAT_WORK_BYTES bytes a replacement adds one more. When it is spent the
+// expansion ends with what it has made.
+constexpr uint64_t FORMAT_WORK_MOST = 100000;
+constexpr uint64_t FORMAT_WORK_PASS = 50;
+constexpr uint64_t FORMAT_WORK_BYTES = 64;
+// The most matching one expansion may do, in regsub_charge's units (about
+// a tenth of a second at worst): a match or substitution that would pass it
+// is refused as a pattern that does not compile is.
+constexpr uint64_t FORMAT_MATCH_MOST = 1 << 22;
+
+struct format_budget {
+	uint64_t work = 0;
+	uint64_t matching = FORMAT_MATCH_MOST;
+};
+
+// Counts n steps of the running expansion's work; false once it is spent.
+bool format_charge(format_tree *ft, uint64_t n);
+// The matching work left to the running expansion, for regsub_charge.
+uint64_t *format_matching(format_tree *ft);
+
 // In the text of a "#()" command, a value pane programs control stands as
 // FORMAT_JOB_MARK, its index in the job's values (with "q" after it when it
 // must arrive as one word) and FORMAT_JOB_MARK again.
@@ -71,12 +94,20 @@ struct format_job_scope : format_job_restore<bool> {
 };
 
 // For one scope: what is read decides only a test or a number, never text
-// of the command, so the reads are forgotten.
+// of the command or of the value, so the reads are forgotten.
 struct format_job_test : format_job_restore<u_int> {
 	explicit format_job_test(format_tree *ft)
-	    : format_job_restore(ft, &format_job_values::reads)
+	    : format_job_restore(ft, &format_job_values::reads), ft_(ft),
+	      program_reads_(ft->program_reads)
 	{
 	}
+	~format_job_test() { ft_->program_reads = program_reads_; }
+	format_job_test(const format_job_test &) = delete;
+	format_job_test &operator=(const format_job_test &) = delete;
+
+private:
+	format_tree *ft_;
+	u_int program_reads_;
 };
 
 // Whether the trace is wanted: logging is on or the tree is verbose. Checked

@@ -4,6 +4,8 @@
 #include "commands/format.h"
 #include "commands/format_internal.h"
 
+#include "commands/regsub.h"
+
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
@@ -19,7 +21,19 @@ format_loop_child(format_tree *ft, uint32_t tag)
 	format_tree *nft = format_create(ft->client, ft->item, tag, ft->flags);
 	nft->loop = ft->loop;
 	nft->job_values = ft->job_values;
+	nft->budget = ft->budget;
 	return nft;
+}
+
+// Expands body on a child tree and frees it; what the child read of the
+// text pane programs control counts for the parent.
+static std::string
+format_loop_pass(format_tree *ft, format_tree *nft, std::string_view body)
+{
+	std::string value = format_expand1(nft, body, false);
+	ft->program_reads += nft->program_reads;
+	format_free(nft);
+	return value;
 }
 
 std::string
@@ -27,12 +41,13 @@ format_loop_sessions(format_tree *ft, std::string_view body)
 {
 	std::string value;
 	for (const auto &[name, s] : sessions) {
+		if (!format_charge(ft, FORMAT_WORK_PASS))
+			break;
 		format_log(ft, "format_loop_sessions", "session loop: $%u",
 		    s->id);
 		format_tree *nft = format_loop_child(ft, FORMAT_TAG_NONE);
 		format_defaults(nft, ft->c, s, nullptr, nullptr);
-		value += format_expand1(nft, body, false);
-		format_free(nft);
+		value += format_loop_pass(ft, nft, body);
 	}
 	return value;
 }
@@ -68,13 +83,14 @@ format_loop_windows(format_tree *ft, std::string_view body,
 	value->clear();
 	for (const auto &[idx, wl] : s->windows) {
 		window *w = wl->window;
+		if (!format_charge(ft, FORMAT_WORK_PASS))
+			break;
 		format_log(ft, "format_loop_windows", "window loop: %u @%u",
 		    (u_int)wl->idx, w->id);
 		format_tree *nft = format_loop_child(ft, FORMAT_TAG_WINDOW | w->id);
 		format_defaults(nft, ft->c, s, wl, nullptr);
-		*value += format_expand1(nft, wl == s->curw ? current : all,
-		    false);
-		format_free(nft);
+		*value += format_loop_pass(ft, nft,
+		    wl == s->curw ? current : all);
 	}
 	return true;
 }
@@ -92,12 +108,13 @@ format_loop_panes(format_tree *ft, std::string_view body, std::string *value)
 
 	value->clear();
 	for (window_pane *wp : w->panes) {
+		if (!format_charge(ft, FORMAT_WORK_PASS))
+			break;
 		format_log(ft, "format_loop_panes", "pane loop: %%%u", wp->id);
 		format_tree *nft = format_loop_child(ft, FORMAT_TAG_PANE | wp->id);
 		format_defaults(nft, ft->c, ft->s, ft->wl, wp);
-		*value += format_expand1(nft, wp == w->active ? current : all,
-		    false);
-		format_free(nft);
+		*value += format_loop_pass(ft, nft,
+		    wp == w->active ? current : all);
 	}
 	return true;
 }
@@ -115,7 +132,16 @@ format_search(format_tree *ft, const format_modifier *fm,
 	    ft->wp->id);
 
 	const char *flags = fm->argv.empty() ? "" : fm->argv[0].c_str();
-	u_int line = window_pane_search(ft->wp, term.c_str(),
-	    strchr(flags, 'r') != nullptr, strchr(flags, 'i') != nullptr);
+	bool regex = strchr(flags, 'r') != nullptr;
+	if (regex) {
+		// Every visible line may be matched.
+		screen *s = &ft->wp->base;
+		uint64_t cost = regsub_cost(term.c_str());
+		if (cost == REGSUB_REFUSED || !regsub_charge(format_matching(ft),
+		    cost, screen_size_x(s), screen_size_y(s)))
+			return "0";
+	}
+	u_int line = window_pane_search(ft->wp, term.c_str(), regex,
+	    strchr(flags, 'i') != nullptr);
 	return xstrformat("%u", line);
 }

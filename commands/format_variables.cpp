@@ -378,6 +378,14 @@ format_defaults_winlink(format_tree *ft, winlink *wl)
 
 // ---- Pane ----
 
+// The sizes history_bytes counts: those of the grid's records as defined,
+// packed (a line: two counts, a pointer, a count, a pointer and the flags),
+// whatever our own records take in memory.
+constexpr unsigned long long format_grid_entry_bytes = 5;
+constexpr unsigned long long format_grid_cell_bytes = 40;
+constexpr unsigned long long format_grid_line_bytes = 32;
+static_assert(sizeof(grid_cell_entry) == format_grid_entry_bytes);
+
 static void
 format_cb_history_bytes(format_tree *ft, format_entry *fe)
 {
@@ -385,10 +393,10 @@ format_cb_history_bytes(format_tree *ft, format_entry *fe)
 	unsigned long long size = 0;
 	for (u_int i = 0; i < gd->hsize; i++) {
 		const grid_line *gl = grid_peek_line(gd, i);
-		size += gl->cellsize() * sizeof(grid_cell_entry);
-		size += gl->extdsize() * sizeof(grid_cell);
+		size += gl->cellsize() * format_grid_entry_bytes;
+		size += gl->extdsize() * format_grid_cell_bytes;
 	}
-	size += (unsigned long long)gd->hsize * sizeof(grid_line);
+	size += gd->hsize * format_grid_line_bytes;
 	fe->value = xstrformat("%llu", size);
 }
 
@@ -559,10 +567,9 @@ format_defaults_pane(format_tree *ft, window_pane *wp)
 	format_add_number(ft, "scroll_region_lower", s->rlower);
 
 	format_add_number(ft, "alternate_on", wp->saved_grid != nullptr);
-	if (wp->saved_cx != UINT_MAX)
-		format_add_number(ft, "alternate_saved_x", wp->saved_cx);
-	if (wp->saved_cy != UINT_MAX)
-		format_add_number(ft, "alternate_saved_y", wp->saved_cy);
+	// UINT_MAX when nothing was saved.
+	format_add_number(ft, "alternate_saved_x", wp->saved_cx);
+	format_add_number(ft, "alternate_saved_y", wp->saved_cy);
 
 	int mode = s->mode;
 	format_add_number(ft, "cursor_flag", !!(mode & MODE_CURSOR));

@@ -184,19 +184,25 @@ def test_window_names_follow_the_running_command(ferl):
     assert names == "sleep|1\nfixed|0\n"
 
 
+def new_session_titled(ferl, title):
+    """A session "main" whose pane's program sets its title to title."""
+    (ferl.tmpdir / "title.txt").write_text(title)
+    script = ferl.tmpdir / "name.sh"
+    script.write_text("printf '\\033]2;%s\\033\\\\' \"$(cat title.txt)\"\n"
+                      "exec sleep 30\n")
+    run_ok(ferl, "new-session", "-d", "-s", "main", "-c", ferl.tmpdir,
+           f"sh {script}")
+    wait_until(lambda: run_ok(ferl, "list-panes", "-F", "#{pane_title}") ==
+               title + "\n", what="the title")
+
+
 def test_pane_titles_reach_commands_only_as_text(ferl):
     # The pane's program names itself with shell syntax; a command that
     # shows the title writes it to a file instead of running it.
     mark = ferl.tmpdir / "ran"
     out = ferl.tmpdir / "title"
     title = f"$(touch {mark}) `touch {mark}`; touch {mark} 'q' \"d\""
-    (ferl.tmpdir / "title.txt").write_text(title)
-    script = ferl.tmpdir / "name.sh"
-    script.write_text("printf '\\033]2;%s\\033\\\\' \"$(cat title.txt)\"\n"
-                      "exec sleep 30\n")
-    run_ok(ferl, "new-session", "-d", "-c", ferl.tmpdir, f"sh {script}")
-    wait_until(lambda: run_ok(ferl, "list-panes", "-F", "#{pane_title}") ==
-               title + "\n", what="the title")
+    new_session_titled(ferl, title)
     # The job belongs to the client that asked for it and goes with it: the
     # client stays, waiting to write its output, until the job is done.
     client = ferl.held("list-panes", "-F",
@@ -206,3 +212,30 @@ def test_pane_titles_reach_commands_only_as_text(ferl):
     assert client.release()[0] == 0
     assert out.read_text() == title
     assert not mark.exists()
+
+
+def test_title_with_format_text_is_never_expanded_again(ferl):
+    # Whatever modifier shows the title, the "#()" in it never runs. One
+    # client runs every form, then a command of its own: its jobs live
+    # while it waits to write, and once the last has run so have the
+    # others.
+    mark = ferl.tmpdir / "ran"
+    done = ferl.tmpdir / "done"
+    new_session_titled(ferl, f"#(touch {mark}1)##(touch {mark}2)")
+    forms = [
+        "#{s/main/#{pane_title}/:session_name}",
+        "#{s/#T/x/:session_name}",
+        "#{E:?session_name,#T,}",
+        "#{E;S:#{pane_title}}",
+        "#{T;W:#{P:#T}}",
+        "#{E:?session_name,#(printf %s \"#T\"),}",
+    ]
+    args = []
+    for form in forms:
+        args += ["list-panes", "-F", form, ";"]
+    client = ferl.held(*args, "list-panes", "-F", f"#(touch {done})",
+                       stream="stdout")
+    wait_until(done.exists, what="the last command")
+    time.sleep(0.2)
+    assert client.release()[0] == 0
+    assert list(ferl.tmpdir.glob("ran*")) == []

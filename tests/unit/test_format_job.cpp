@@ -2,6 +2,7 @@
 // rule that what a command prints can never start another command, and
 // values from pane programs reaching commands only as text. The
 // clock the jobs read is the test's.
+#include "job_wait.h"
 #include "raw_peer.h"
 #include "values_globals.h"
 
@@ -52,18 +53,11 @@ struct FormatJobs : ValuesGlobalsTest {
 		ValuesGlobalsTest::TearDown();
 	}
 
-	// Runs the loop and reaps children, as the server's SIGCHLD
-	// handling does, until every job has completed.
+	// Every job started so far, run to its end.
 	static void
 	finish_jobs()
 	{
-		ASSERT_TRUE(test_loop_until([] {
-			pid_t pid;
-			int status;
-			while ((pid = waitpid(-1, &status, WNOHANG)) > 0)
-				job_died(pid, status);
-			return all_jobs.empty();
-		}));
+		ASSERT_TRUE(test_finish_jobs());
 	}
 
 	static std::string
