@@ -1,5 +1,6 @@
 #include "commands/cmd_mouse.h"
 
+#include "server/log.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
@@ -40,4 +41,25 @@ cmd_mouse_pane(const mouse_event *m, session **sp, winlink **wlp)
 	if (wlp != nullptr)
 		*wlp = wl;
 	return wp;
+}
+
+int
+cmd_mouse_at(window_pane *wp, const mouse_event *m, u_int *xp, u_int *yp,
+    bool last)
+{
+	u_int x = (last ? m->lx : m->x) + m->ox;
+	u_int y = (last ? m->ly : m->y) + m->oy;
+	log_debug("%s: x=%u, y=%u%s", __func__, x, y, last ? " (last)" : "");
+
+	if (m->statusat == 0 && y >= m->statuslines)
+		y -= m->statuslines;
+
+	if (x < wp->xoff || x >= wp->xoff + wp->sx)
+		return -1;
+	if (y < wp->yoff || y >= wp->yoff + wp->sy)
+		return -1;
+
+	*xp = x - wp->xoff;
+	*yp = y - wp->yoff;
+	return 0;
 }

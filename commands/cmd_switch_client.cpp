@@ -3,6 +3,7 @@
 
 #include "commands/cmd_attach.h"
 #include "commands/cmd_queue.h"
+#include "commands/key_bindings.h"
 #include "server/environ.h"
 #include "server/object_server_seam.h"
 #include "server/resize.h"
@@ -92,7 +93,7 @@ cmd_switch_client_exec(cmd *self, cmdq_item *item)
 
 	const char *tablename = args_get(a, 'T');
 	if (tablename != nullptr) {
-		if (!server_seam_key_table_exists(tablename)) {
+		if (key_bindings_get_table(tablename, false) == nullptr) {
 			cmdq_error(item, "table %s doesn't exist", tablename);
 			return CMD_RETURN_ERROR;
 		}

@@ -4,17 +4,6 @@
 #include "server/session.h"
 #include "server/window_pane.h"
 
-int
-object_seam_input_key(window_pane *wp, key_code key, mouse_event *)
-{
-	// Until the key encoder lands, plain characters go as they are.
-	if (wp->event == nullptr || key > 0x7f)
-		return 0;
-	char ch = (char)key;
-	bufferevent_write(wp->event.get(), &ch, 1);
-	return 0;
-}
-
 void
 object_seam_alerts_queue(window *, int)
 {

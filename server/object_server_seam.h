@@ -1,7 +1,7 @@
-// What the object model needs from pieces that land later: the key
-// encoder, alerts, client terminal views, status lines and mouse
-// drags. Each function stands in for one call of the later
-// piece and is replaced by it; until then it does the least that is right.
+// What the object model needs from pieces that land later: alerts, client
+// terminal views, status lines and mouse drags. Each function stands in for
+// one call of the later piece and is replaced by it; until then it does the
+// least that is right.
 #pragma once
 
 #include "commands/key_code.h"
@@ -13,10 +13,6 @@ struct session;
 struct window;
 struct window_pane;
 struct winlink;
-
-// The key encoder (input_key): 0 when written, -1 when the key cannot be
-// encoded.
-int object_seam_input_key(window_pane *wp, key_code key, mouse_event *m);
 
 // Alerts: queue an alert of these window flags; check a session's windows.
 void object_seam_alerts_queue(window *w, int flags);

@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include "commands/cmd_queue.h"
+#include "commands/key_bindings.h"
 #include "server/ferl.h"
 #include "server/job.h"
 #include "server/log.h"
@@ -422,7 +423,7 @@ server_start(proc *clientp, event_base *base, int lockfd, const char *lockfile)
 	if (log_get_level() > 1)
 		server_seam_tty_create_log();
 
-	server_seam_key_bindings_init();
+	key_bindings_init();
 	gettimeofday(&start_time, nullptr);
 
 	std::string cause;

@@ -4,6 +4,7 @@
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
 #include "commands/format.h"
+#include "commands/key_bindings.h"
 #include "server/environ.h"
 #include "server/ferl.h"
 #include "server/file.h"
@@ -52,7 +53,8 @@ server_client_create(int fd)
 
 	server_seam_status_init(c);
 	c->flags |= CLIENT_FOCUSED;
-	c->keytable = server_seam_key_table_get("root");
+	c->keytable = key_bindings_get_table("root", true);
+	c->keytable->references++;
 
 	c->entry = clients.insert(clients.end(), c);
 	log_debug("new client %p", c);
@@ -116,7 +118,7 @@ server_client_lost(client *c)
 	c->cwd.clear();
 	server_seam_status_free(c);
 
-	server_seam_key_table_unref(c->keytable);
+	key_bindings_unref_table(c->keytable);
 	c->keytable = nullptr;
 
 	c->message_string.clear();
@@ -703,8 +705,9 @@ server_client_set_key_table(client *c, const char *name)
 {
 	if (name == nullptr)
 		name = server_client_get_key_table(c);
-	server_seam_key_table_unref(c->keytable);
-	c->keytable = server_seam_key_table_get(name);
+	key_bindings_unref_table(c->keytable);
+	c->keytable = key_bindings_get_table(name, true);
+	c->keytable->references++;
 }
 
 void

@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
 
 // ---- Client terminals: the descriptor is kept on the client ----
 
@@ -108,35 +107,6 @@ server_seam_loop_windows()
 		}
 		check_window_name(w);
 	}
-}
-
-// ---- Key tables: none yet ----
-
-void
-server_seam_key_bindings_init()
-{
-}
-
-key_table *
-server_seam_key_table_get(const char *)
-{
-	return nullptr;
-}
-
-void
-server_seam_key_table_unref(key_table *)
-{
-}
-
-bool
-server_seam_key_table_exists(const char *name)
-{
-	for (const char *table : { "root", "prefix", "copy-mode",
-	    "copy-mode-vi" }) {
-		if (strcmp(name, table) == 0)
-			return true;
-	}
-	return false;
 }
 
 // ---- Control mode and wait channels: none yet ----

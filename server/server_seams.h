@@ -1,17 +1,16 @@
 // Where the server process and its client records meet pieces that land
 // later: client terminals; status lines, the prompt and overlays; the
-// per-loop redraw; key tables; control mode; wait channels.
+// per-loop redraw; control mode; wait channels.
 //
 // Each function is one narrow call. Until its piece lands it does the least
-// that keeps the server correct (there are no terminals to draw on and no
-// key tables); when the piece lands, the body becomes the real call and the
-// callers stay as they are.
+// that keeps the server correct (there are no terminals to draw on); when
+// the piece lands, the body becomes the real call and the callers stay as
+// they are.
 #pragma once
 
 #include <string>
 
 struct client;
-struct key_table;
 
 // ---- Client terminals, status line, prompt and overlay ----
 
@@ -42,17 +41,6 @@ void server_seam_prompt_save_history();
 // checks automatic names.
 void server_seam_loop_client(client *c);
 void server_seam_loop_windows();
-
-// ---- Key tables ----
-
-void server_seam_key_bindings_init();
-// The named table, created when missing, with one reference taken for the
-// caller; null until key tables exist.
-key_table *server_seam_key_table_get(const char *name);
-void server_seam_key_table_unref(key_table *table);
-// Whether the key table of that name exists: until key tables land, the
-// default tables are the only ones.
-bool server_seam_key_table_exists(const char *name);
 
 // ---- Control mode and wait channels ----
 

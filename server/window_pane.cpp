@@ -15,6 +15,7 @@
 #include "server/window.h"
 #include "terminal/colour.h"
 #include "terminal/input.h"
+#include "terminal/input_keys.h"
 #include "terminal/input_pane.h"
 
 #include <bsd/stdlib.h>
@@ -315,7 +316,7 @@ window_pane_key(window_pane *wp, client *c, session *s, winlink *wl,
 	if (wp->fd == -1 || (wp->flags & PANE_INPUTOFF))
 		return 0;
 
-	if (object_seam_input_key(wp, key, m) != 0)
+	if (input_key(wp, key, m) != 0)
 		return -1;
 
 	if (keyc_is_mouse(key))
@@ -326,7 +327,7 @@ window_pane_key(window_pane *wp, client *c, session *s, winlink *wl,
 			    loop->fd == -1 || (loop->flags & PANE_INPUTOFF) ||
 			    !window_pane_visible(loop))
 				continue;
-			object_seam_input_key(loop, key, nullptr);
+			input_key(loop, key, nullptr);
 		}
 	}
 	return 0;

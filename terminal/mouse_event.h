@@ -37,3 +37,11 @@ struct mouse_event {
 	u_int sgr_type = ' ';
 	u_int sgr_b = 0;
 };
+
+// Parts of a button value (b, lb, sgr_b) in a mouse report.
+constexpr u_int MOUSE_MASK_BUTTONS = 3;	// 3 in the low bits: no button held
+constexpr u_int MOUSE_MASK_SHIFT = 4;
+constexpr u_int MOUSE_MASK_META = 8;
+constexpr u_int MOUSE_MASK_CTRL = 16;
+constexpr u_int MOUSE_MASK_DRAG = 32;
+constexpr u_int MOUSE_MASK_WHEEL = 64;
