@@ -1,4 +1,7 @@
+#include "commands/cmd_mouse.h"
 #include "commands/key_string.h"
+#include "server/window_pane.h"
+#include "terminal/input_pane.h"
 #include "terminal/input_keys.h"
 #include "terminal/mouse_event.h"
 #include "terminal/screen.h"
@@ -224,4 +227,59 @@ TEST_F(InputKeys, XtermSequencesBothWays)
 	EXPECT_EQ(xterm_keys_lookup(KEYC_DC | KEYCODE_META | KEYCODE_CTRL |
 	    KEYCODE_SHIFT | KEYCODE_XTERM), "\033[3;8~");
 	EXPECT_EQ(xterm_keys_lookup(KEYC_BTAB | KEYCODE_CTRL), "");
+}
+
+// Where a mouse event falls relative to a pane, counting the client's view
+// offset and a status line at the top.
+TEST_F(InputKeys, MousePositionInPane)
+{
+	window_pane wp;
+	wp.xoff = 10;
+	wp.yoff = 2;
+	wp.sx = 20;
+	wp.sy = 5;
+
+	struct {
+		u_int x, y, ox, oy;
+		int statusat;
+		bool last;
+		int result;
+		u_int px, py;
+	} cases[] = {
+		{ 10, 2, 0, 0, -1, false, 0, 0, 0 },
+		{ 29, 6, 0, 0, -1, false, 0, 19, 4 },
+		{ 30, 6, 0, 0, -1, false, -1, 0, 0 },
+		{ 9, 2, 0, 0, -1, false, -1, 0, 0 },
+		{ 10, 7, 0, 0, -1, false, -1, 0, 0 },
+		// A status line at the top moves the panes down a row.
+		{ 10, 3, 0, 0, 0, false, 0, 0, 0 },
+		{ 10, 2, 0, 0, 0, false, -1, 0, 0 },
+		// A status line at the bottom changes nothing.
+		{ 10, 2, 0, 0, 1, false, 0, 0, 0 },
+		// The view offset of a client smaller than the window.
+		{ 0, 0, 12, 3, -1, false, 0, 2, 1 },
+		// The last position, not the current one.
+		{ 0, 0, 0, 0, -1, true, 0, 1, 1 },
+	};
+	for (const auto &c : cases) {
+		mouse_event m;
+		m.x = c.x;
+		m.y = c.y;
+		m.lx = 11;
+		m.ly = 3;
+		if (c.last) {
+			m.x = m.y = 0;
+		}
+		m.ox = c.ox;
+		m.oy = c.oy;
+		m.statusat = c.statusat;
+		m.statuslines = c.statusat == -1 ? 0 : 1;
+		u_int x = 99, y = 99;
+		EXPECT_EQ(cmd_mouse_at(&wp, &m, &x, &y, c.last), c.result) <<
+		    c.x << "," << c.y;
+		if (c.result == 0) {
+			EXPECT_EQ(x, c.px) << c.x << "," << c.y;
+			EXPECT_EQ(y, c.py) << c.x << "," << c.y;
+		}
+	}
 }
