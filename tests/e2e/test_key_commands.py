@@ -155,3 +155,25 @@ def test_send_prefix_and_errors(server, echo):
     # Bindings to commands that are still to come parse and report so.
     assert fails(server, "copy-mode") == "command not available yet: " \
         "copy-mode"
+
+
+def test_typed_text_stays_out_of_the_log(ferl):
+    """With -v the server logs each key written to a pane: named keys by
+    name, anything else only by its length."""
+    ok(ferl, "-v", "-f", "/dev/null", "new-session", "-d", "-s", "s",
+       "cat")
+    ok(ferl, "send-keys", "-t", "s", "hunter2", "F5")
+    ok(ferl, "send-keys", "-t", "s", "-l", "pass")
+
+    def writes():
+        found = []
+        for log in ferl.tmpdir.glob("ferl-server-*.log"):
+            found += [line for line in log.read_text(errors="replace")
+                      .splitlines() if "writing key" in line]
+        return found
+    assert eventually(lambda: len(writes()) >= 12), writes()
+    lines = writes()
+    assert [line for line in lines if "(F5)" in line]
+    assert len([line for line in lines if "key (1 bytes)" in line]) == 11
+    assert not [line for line in lines
+                if "(F5)" not in line and "key (1 bytes)" not in line]
