@@ -8,18 +8,26 @@
 
 #include <iterator>
 
+// Renaming takes the current name into the prompt and gives the answer back
+// in double quotes with the language's special characters escaped ("%%%"),
+// so a name chosen by a pane's program cannot end the quotes and add
+// commands. Its '#'s are doubled in the prompt, so the format expansion of
+// the new name gives them back as they were instead of running a "#()" the
+// name holds.
+#define KEY_BINDINGS_RENAME(variable, command) \
+	"command-prompt -I'#{s/(#)/\\1\\1/:" variable "}' " \
+	"'" command " -- \"%%%\"'"
+
 // The menus that the default bindings pop up: label, key and command of
 // each item ('' alone is a separator). Labels are formats; an item whose
-// label expands to nothing is left out. Rename items take the current name
-// into the prompt and give the answer back in double quotes with the
-// language's special characters escaped ("%%%"), so a name chosen by a
-// pane's program cannot end the quotes and add commands.
+// label expands to nothing is left out.
 #define KEY_BINDINGS_MENU_SESSION \
 	" 'Next' 'n' {switch-client -n}" \
 	" 'Previous' 'p' {switch-client -p}" \
 	" ''" \
 	" 'Renumber' 'N' {move-window -r}" \
-	" 'Rename' 'r' {command-prompt -I \"#S\" 'rename-session -- \"%%%\"'}" \
+	" 'Rename' 'r' {" \
+	KEY_BINDINGS_RENAME("session_name", "rename-session") "}" \
 	" ''" \
 	" 'New Session' 's' {new-session}" \
 	" 'New Window' 'w' {new-window}"
@@ -31,7 +39,8 @@
 	" 'Kill' 'X' {kill-window}" \
 	" 'Respawn' 'R' {respawn-window -k}" \
 	" '#{?pane_marked,Unmark,Mark}' 'm' {select-pane -m}" \
-	" 'Rename' 'n' {command-prompt -I \"#W\" 'rename-window -- \"%%%\"'}" \
+	" 'Rename' 'n' {" \
+	KEY_BINDINGS_RENAME("window_name", "rename-window") "}" \
 	" ''" \
 	" 'New After' 'w' {new-window -a}" \
 	" 'New At End' 'W' {new-window}"
@@ -77,7 +86,7 @@ static const key_bindings_default_entry key_bindings_prefix[] = {
 	{ "\"", false, "Split window vertically", "split-window" },
 	{ "#", false, "List all paste buffers", "list-buffers" },
 	{ "$", false, "Rename current session",
-	    "command-prompt -I'#S' 'rename-session -- \"%%%\"'" },
+	    KEY_BINDINGS_RENAME("session_name", "rename-session") },
 	{ "%", false, "Split window horizontally", "split-window -h" },
 	{ "&", false, "Kill current window",
 	    "confirm-before -p\"kill-window #W? (y/n)\" kill-window" },
@@ -86,7 +95,7 @@ static const key_bindings_default_entry key_bindings_prefix[] = {
 	{ "(", false, "Switch to previous client", "switch-client -p" },
 	{ ")", false, "Switch to next client", "switch-client -n" },
 	{ ",", false, "Rename current window",
-	    "command-prompt -I'#W' 'rename-window -- \"%%%\"'" },
+	    KEY_BINDINGS_RENAME("window_name", "rename-window") },
 	{ "-", false, "Delete the most recent paste buffer", "delete-buffer" },
 	{ ".", false, "Move the current window",
 	    "command-prompt \"move-window -t '%%'\"" },

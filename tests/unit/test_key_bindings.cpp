@@ -3,6 +3,7 @@
 #include "command_world.h"
 
 #include "commands/cmd_parse.h"
+#include "commands/format.h"
 #include "commands/key_bindings.h"
 #include "commands/key_string.h"
 #include "modes/window_mode.h"
@@ -344,34 +345,49 @@ TEST_F(KeyBindings, DefaultsInstall)
 	}
 	ASSERT_EQ(renames.size(), 3u);
 
-	// The rename prompts: a name that tries to close its quotes and add
-	// a command comes back as one argument of one command.
-	std::vector<std::string> templates;
-	for (const char *key : {"$", ","}) {
-		cmd *prompt = binding("prefix", key)->cmdlist->commands[0].get();
-		templates.push_back(prompt->args->argv[0]);
-	}
+	// The rename prompts, each as the user accepts it: the name shown
+	// comes back as one argument of one command (whatever quotes it tries
+	// to close), and that argument expands to the name again (whatever
+	// "#()" it holds is not run).
+	std::vector<cmd *> prompts;
+	for (const char *key : {"$", ","})
+		prompts.push_back(binding("prefix", key)->cmdlist->commands[0].get());
+	std::vector<cmd_list *> menu_items;
 	for (const std::string &text : renames) {
 		cmd_parse_result pr = cmd_parse_from_string(text.c_str(),
 		    nullptr);
 		ASSERT_EQ(pr.status, CMD_PARSE_SUCCESS) << text;
-		templates.push_back(pr.cmdlist->commands[0]->args->argv[0]);
-		cmd_list_free(pr.cmdlist);
+		menu_items.push_back(pr.cmdlist);
+		prompts.push_back(pr.cmdlist->commands[0].get());
 	}
-	for (const std::string &t : templates) {
+	format_tree *ft = format_create(nullptr, nullptr, FORMAT_TAG_NONE,
+	    FORMAT_NOJOBS);
+	for (cmd *prompt : prompts) {
+		ASSERT_STREQ(prompt->entry->name, "command-prompt");
+		const char *initial = args_get(prompt->args.get(), 'I');
+		ASSERT_NE(initial, nullptr);
+		const std::string &t = prompt->args->argv[0];
 		for (const char *name : {"x';kill-server;'", "x\";kill-server;\"",
-		    "a\\\" \\; kill-server", "$HOME ~ #{session_name}"}) {
-			std::string line = cmd_template_replace(t.c_str(), name,
-			    1);
+		    "a\\\" \\; kill-server", "$HOME ~ #{session_name}",
+		    "#(touch pwned)#"}) {
+			format_add_text(ft, "window_name", name);
+			format_add_text(ft, "session_name", name);
+			std::string shown = format_expand(ft, initial);
+			std::string line = cmd_template_replace(t.c_str(),
+			    shown.c_str(), 1);
 			cmd_parse_result pr = cmd_parse_from_string(line.c_str(),
 			    nullptr);
 			ASSERT_EQ(pr.status, CMD_PARSE_SUCCESS) << line;
 			ASSERT_EQ(pr.cmdlist->commands.size(), 1u) << line;
-			EXPECT_EQ(pr.cmdlist->commands[0]->args->argv,
-			    std::vector<std::string>{name}) << line;
+			const auto &argv = pr.cmdlist->commands[0]->args->argv;
+			ASSERT_EQ(argv.size(), 1u) << line;
+			EXPECT_EQ(format_expand(ft, argv[0]), name) << line;
 			cmd_list_free(pr.cmdlist);
 		}
 	}
+	format_free(ft);
+	for (cmd_list *list : menu_items)
+		cmd_list_free(list);
 }
 
 // A mode with its own key table, recording the commands it is sent.
