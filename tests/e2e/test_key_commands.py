@@ -102,7 +102,7 @@ def test_list_commands(server):
 def pane_bytes(ferl):
     """The hex of everything the key-echo program has read."""
     rows = ok(ferl, "capture-pane", "-p", "-J", "-t", "k")
-    return "".join(r.strip() for r in rows[1:] if r.strip())
+    return "".join(r.strip() for r in rows if r.strip() != "ready")
 
 
 @pytest.fixture
@@ -133,6 +133,8 @@ def echo(server, tmp_path):
     ("", ["-H", "41", "1g", "100", "", "7f"], "417f"),
     ("", ["MouseDown1Pane"], b"MouseDown1Pane".hex()),
     ("", ["-N", "3", "a", "b"], "616261626162"),
+    # -R resets the terminal: application cursor keys are off again.
+    ("\033[?1h", ["-R", "Up"], "1b5b41"),
 ])
 def test_send_keys_reach_the_program(server, echo, mode, args, want):
     echo(mode)
