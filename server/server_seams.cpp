@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-
 // ---- Client terminals: the descriptor is kept on the client ----
 
 bool
