@@ -26,13 +26,13 @@ while True:
 
 
 def ok(ferl, *args):
-    r = ferl.run(*args, env={"HOME": str(ferl.tmpdir)})
+    r = ferl.run(*args)
     assert r.status == 0, (args, r.stderr)
     return r.stdout.splitlines()
 
 
 def fails(ferl, *args):
-    r = ferl.run(*args, env={"HOME": str(ferl.tmpdir)})
+    r = ferl.run(*args)
     assert r.status == 1, (args, r.stdout)
     return r.stderr.strip()
 
@@ -40,7 +40,7 @@ def fails(ferl, *args):
 @pytest.fixture
 def server(ferl):
     """A server with the default bindings and no configuration."""
-    ok(ferl, "-f", "/dev/null", "new-session", "-d", "-s", "s", "-x", "80",
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "80",
        "-y", "24", "sleep 300")
     return ferl
 
@@ -76,7 +76,8 @@ def test_bindings_round_trip_through_a_configuration(server, tmp_path):
     conf = tmp_path / "keys.conf"
     conf.write_text("\n".join(listed) + "\n")
     ok(ferl, "kill-server")
-    ok(ferl, "-f", str(conf), "new-session", "-d", "-s", "s", "sleep 300")
+    ferl.config = conf
+    ok(ferl, "new-session", "-d", "-s", "s", "sleep 300")
     assert ok(ferl, "list-keys", "-T", "t") == listed
 
     # Unbinding the last key removes the table.
@@ -162,8 +163,7 @@ def test_send_prefix_and_errors(server, echo):
 def test_typed_text_stays_out_of_the_log(ferl):
     """With -v the server logs each key written to a pane: named keys by
     name, anything else only by its length."""
-    ok(ferl, "-v", "-f", "/dev/null", "new-session", "-d", "-s", "s",
-       "cat")
+    ok(ferl, "-v", "new-session", "-d", "-s", "s", "cat")
     ok(ferl, "send-keys", "-t", "s", "hunter2", "F5")
     ok(ferl, "send-keys", "-t", "s", "-l", "pass")
 
