@@ -37,6 +37,7 @@ struct client;
 struct cmd_find_state;
 struct format_budget;
 struct cmdq_item;
+struct environment;
 struct format_entry;
 struct format_tree;
 struct grid;
@@ -196,6 +197,11 @@ size_t format_skip(std::string_view s, std::string_view set);
 
 // "#()" jobs (format_job.cpp).
 std::string format_job_get(format_tree *ft, std::string_view cmd);
+// Expands fmt (after strftime when time is set) as the text of a shell
+// command, as "#()" does: each value that pane programs control stands in
+// it as a reference to a variable FERL_FORMAT_n, set to the value in env.
+std::string format_expand_shell(format_tree *ft, std::string_view fmt,
+    bool time, environment *env);
 void format_lost_client(client *c);
 // The clock that format jobs read (null for the real one), for tests.
 void format_job_set_clock(time_t (*clock)());

@@ -256,6 +256,30 @@ format_job_command(std::string_view text, size_t count)
 	return out;
 }
 
+// The text of a shell command made from fmt, and the values its marks refer
+// to, in order.
+std::string
+format_job_expand(format_tree *ft, std::string_view fmt, bool time,
+    std::vector<std::string> *values)
+{
+	format_job_values jv;
+	format_job_values *outer = ft->job_values;
+	ft->job_values = &jv;
+	std::string text = format_expand1(ft, fmt, time);
+	ft->job_values = outer;
+	*values = std::move(jv.values);
+	return format_job_command(text, values->size());
+}
+
+void
+format_job_environ(environment *env, const std::vector<std::string> &values)
+{
+	for (size_t i = 0; i < values.size(); i++) {
+		environ_set(env, xstrformat("FERL_FORMAT_%zu", i + 1), "%s",
+		    values[i].c_str());
+	}
+}
+
 } // namespace
 
 std::string
@@ -297,19 +321,15 @@ format_job_get(format_tree *ft, std::string_view cmd)
 	}
 	format_job *fj = it->second.get();
 
-	format_job_values values;
-	format_job_values *outer = ft->job_values;
-	ft->job_values = &values;
-	std::string text = format_expand1(ft, cmd, false);
-	ft->job_values = outer;
-	std::string expanded = format_job_command(text, values.values.size());
+	std::vector<std::string> values;
+	std::string expanded = format_job_expand(ft, cmd, false, &values);
 
 	// New values run the command again, as a new command does.
 	bool force;
 	if (!fj->expanded.has_value() || *fj->expanded != expanded ||
-	    fj->values != values.values) {
+	    fj->values != values) {
 		fj->expanded = expanded;
-		fj->values = std::move(values.values);
+		fj->values = std::move(values);
 		force = true;
 	} else
 		force = (ft->flags & FORMAT_FORCE) != 0;
@@ -321,10 +341,7 @@ format_job_get(format_tree *ft, std::string_view cmd)
 	}
 	if (force || (fj->running == nullptr && fj->last != t)) {
 		environment *env = environ_create();
-		for (size_t i = 0; i < fj->values.size(); i++) {
-			environ_set(env, xstrformat("FERL_FORMAT_%zu", i + 1),
-			    "%s", fj->values[i].c_str());
-		}
+		format_job_environ(env, fj->values);
 		fj->running = job_run(expanded.c_str(), nullptr,
 		    server_client_get_cwd(fj->c, nullptr), format_job_update,
 		    format_job_complete, nullptr, fj, JOB_NOWAIT, env);
@@ -363,4 +380,14 @@ void
 format_job_set_clock(time_t (*clock)())
 {
 	format_job_clock = clock != nullptr ? clock : format_job_clock_default;
+}
+
+std::string
+format_expand_shell(format_tree *ft, std::string_view fmt, bool time,
+    environment *env)
+{
+	std::vector<std::string> values;
+	std::string command = format_job_expand(ft, fmt, time, &values);
+	format_job_environ(env, values);
+	return command;
 }

@@ -1,6 +1,7 @@
 #include "server/server.h"
 
 #include "commands/cmd_queue.h"
+#include "commands/cmd_wait_for.h"
 #include "commands/key_bindings.h"
 #include "server/ferl.h"
 #include "server/job.h"
@@ -224,7 +225,7 @@ server_add_accept(int timeout)
 static void
 server_send_exit()
 {
-	server_seam_wait_for_flush();
+	cmd_wait_for_flush();
 
 	// Losing a client takes it out of the list: step past it first.
 	for (auto it = clients.begin(); it != clients.end();) {
@@ -371,7 +372,7 @@ server_loop()
 	}
 
 	// No one can release a wait channel now.
-	server_seam_wait_for_flush();
+	cmd_wait_for_flush();
 	if (!clients.empty())
 		return 0;
 	if (job_still_running())

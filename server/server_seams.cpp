@@ -108,14 +108,9 @@ server_seam_loop_windows()
 	}
 }
 
-// ---- Control mode and wait channels: none yet ----
+// ---- Control mode: none yet ----
 
 void
 server_seam_control_start(client *)
-{
-}
-
-void
-server_seam_wait_for_flush()
 {
 }

@@ -1,6 +1,6 @@
 // Where the server process and its client records meet pieces that land
 // later: client terminals; status lines, the prompt and overlays; the
-// per-loop redraw; control mode; wait channels.
+// per-loop redraw; control mode.
 //
 // Each function is one narrow call. Until its piece lands it does the least
 // that keeps the server correct (there are no terminals to draw on); when
@@ -42,8 +42,6 @@ void server_seam_prompt_save_history();
 void server_seam_loop_client(client *c);
 void server_seam_loop_windows();
 
-// ---- Control mode and wait channels ----
+// ---- Control mode ----
 
 void server_seam_control_start(client *c);
-// Releases and frees every wait channel.
-void server_seam_wait_for_flush();

@@ -11,6 +11,7 @@
 #include "server/proc.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
+#include "server/window_pane_pipe.h"
 #include "terminal/input.h"
 
 #include <sys/ioctl.h>
@@ -31,7 +32,7 @@ window_pane_read(window_pane *wp, evbuffer *evb)
 	// in the buffer.
 	if (wp->pipe_fd != -1 && size > wp->pipe_offset) {
 		const u_char *data = evbuffer_pullup(evb, -1);
-		bufferevent_write(wp->pipe_event.get(), data + wp->pipe_offset,
+		window_pane_pipe_output(wp, data + wp->pipe_offset,
 		    size - wp->pipe_offset);
 	}
 
