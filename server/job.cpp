@@ -16,7 +16,7 @@
 #include <csignal>
 #include <cstring>
 
-std::list<job *> all_jobs;
+std::list<job *> &all_jobs = *new std::list<job *>;
 
 static void job_read_callback(bufferevent *, void *);
 static void job_write_callback(bufferevent *, void *);

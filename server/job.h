@@ -60,7 +60,9 @@ struct job {
 	std::list<job *>::iterator entry;	// in all_jobs
 };
 
-extern std::list<job *> all_jobs;
+// Never destroyed: the jobs still running when the server exits (their
+// children have been sent SIGTERM) stay with it to the end.
+extern std::list<job *> &all_jobs;
 
 // Starts cmd with /bin/sh in cwd (home, then "/", when it is null or
 // unusable) with the environment for session s and extra (when not null)
