@@ -15,6 +15,7 @@
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
+#include "terminal/tty.h"
 
 #include <sys/time.h>
 
@@ -42,7 +43,7 @@ cmd_attach_show_session(client *c, session *s, bool keep_table)
 {
 	if (!keep_table)
 		server_client_set_key_table(c, nullptr);
-	object_seam_tty_update_client_offset(c);
+	tty_update_client_offset(c);
 	object_seam_status_timer_start(c);
 	notify_client("client-session-changed", c);
 	session_update_activity(s, nullptr);

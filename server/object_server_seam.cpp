@@ -15,16 +15,6 @@ object_seam_alerts_check_session(session *)
 }
 
 void
-object_seam_tty_update_client_offset(client *)
-{
-}
-
-void
-object_seam_tty_update_window_offset(window *)
-{
-}
-
-void
 object_seam_status_timer_start(client *)
 {
 }

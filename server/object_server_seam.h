@@ -1,7 +1,6 @@
-// What the object model needs from pieces that land later: alerts, client
-// terminal views, status lines and mouse drags. Each function stands in for
-// one call of the later piece and is replaced by it; until then it does the
-// least that is right.
+// What the object model needs from pieces that land later: alerts, status
+// lines and mouse drags. Each function stands in for one call of the later
+// piece and is replaced by it; until then it does the least that is right.
 #pragma once
 
 #include "commands/key_code.h"
@@ -18,12 +17,9 @@ struct winlink;
 void object_seam_alerts_queue(window *w, int flags);
 void object_seam_alerts_check_session(session *s);
 
-// Client terminals and status lines: the client's view offset (of every
-// client showing the window), its status timer, and a session's status
+// Status lines: the client's status timer, and a session's status
 // position and line count cached from its options (status_update_saved,
 // done for real meanwhile: window sizing needs the line count).
-void object_seam_tty_update_client_offset(client *c);
-void object_seam_tty_update_window_offset(window *w);
 void object_seam_status_timer_start(client *c);
 void object_seam_status_update_saved(session *s);
 

@@ -10,6 +10,7 @@
 #include "server/server_fn.h"
 #include "server/session.h"
 #include "server/window.h"
+#include "terminal/tty.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -213,7 +214,7 @@ recalculate_size(window *w)
 		changed = false;
 
 	if (!changed) {
-		object_seam_tty_update_window_offset(w);
+		tty_update_window_offset(w);
 		return;
 	}
 	log_debug("%s: @%u changed to %u,%u (%ux%u)", __func__, w->id, fold.sx,
@@ -278,7 +279,7 @@ resize_window(window *w, u_int sx, u_int sy, int xpixel, int ypixel)
 
 	if (zoomed)
 		window_zoom(w->active);
-	object_seam_tty_update_window_offset(w);
+	tty_update_window_offset(w);
 	server_redraw_window(w);
 	notify_window("window-layout-changed", w);
 }

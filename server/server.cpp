@@ -422,7 +422,7 @@ server_start(proc *clientp, event_base *base, int lockfd, const char *lockfile)
 	sigprocmask(SIG_SETMASK, &oldset, nullptr);
 
 	if (log_get_level() > 1)
-		server_seam_tty_create_log();
+		tty_create_log();
 
 	key_bindings_init();
 	gettimeofday(&start_time, nullptr);

@@ -107,7 +107,7 @@ server_client_lost(client *c)
 	log_debug("lost client %p", c);
 
 	if (c->flags & CLIENT_TERMINAL)
-		server_seam_tty_free(c);
+		tty_free(&c->tty);
 	if (c->fd != -1) {
 		close(c->fd);
 		c->fd = -1;
@@ -200,11 +200,15 @@ server_client_identify_done(client *c)
 		}
 		server_seam_control_start(c);
 	} else if (c->fd != -1) {
-		if (!server_seam_tty_init(c, c->fd, c->term.c_str())) {
+		if (tty_init(&c->tty, c, c->fd, c->term.c_str()) != 0) {
 			close(c->fd);
 			c->fd = -1;
 		} else {
-			server_seam_tty_resize(c);
+			if (c->flags & CLIENT_UTF8)
+				c->tty.flags |= TTY_UTF8;
+			if (c->flags & CLIENT_256COLOURS)
+				c->tty.term_flags |= TERM_256COLOURS;
+			tty_resize(&c->tty);
 			c->flags |= CLIENT_TERMINAL;
 		}
 	}
@@ -380,7 +384,7 @@ server_client_dispatch_wakeup(client *c)
 
 	if (gettimeofday(&c->activity_time, nullptr) != 0)
 		fatal("gettimeofday failed");
-	server_seam_tty_start(c);
+	tty_start_tty(&c->tty);
 	c->flags |= CLIENT_REDRAW_ALL;
 	recalculate_sizes();
 	if (c->session != nullptr)
@@ -422,7 +426,7 @@ server_client_dispatch(imsg *msg, void *arg)
 		if (!server_client_check_empty(c, msg, "bad MSG_EXITING size"))
 			break;
 		c->session = nullptr;
-		server_seam_tty_close(c);
+		tty_close(&c->tty);
 		proc_send(c->peer, MSG_EXITED, -1, nullptr, 0);
 		break;
 	case MSG_RESIZE:
@@ -432,7 +436,7 @@ server_client_dispatch(imsg *msg, void *arg)
 			break;
 		server_client_update_latest(c);
 		server_seam_clear_overlay(c);
-		server_seam_tty_resize(c);
+		tty_resize(&c->tty);
 		recalculate_sizes();
 		c->flags |= CLIENT_REDRAW_ALL;
 		if (c->session != nullptr)
@@ -516,7 +520,7 @@ server_client_open(client *c, std::string *cause)
 		*cause = "not a terminal";
 		return -1;
 	}
-	return server_seam_tty_open(c, cause);
+	return tty_open(&c->tty, cause);
 }
 
 void
@@ -536,7 +540,7 @@ server_client_suspend(client *c)
 {
 	if (c->session == nullptr || (c->flags & CLIENT_DETACHING))
 		return;
-	server_seam_tty_stop(c);
+	tty_stop_tty(&c->tty);
 	c->flags |= CLIENT_SUSPENDED;
 	proc_send(c->peer, MSG_SUSPEND, -1, nullptr, 0);
 }
@@ -578,8 +582,12 @@ server_lock_client(client *c)
 	if (*cmd == '\0' || strlen(cmd) + 1 > MSG_MAX_BODY)
 		return;
 
-	server_seam_tty_stop(c);
-	server_seam_tty_lock_screen(c);
+	tty_stop_tty(&c->tty);
+	if (c->tty.term != nullptr) {
+		tty_raw(&c->tty, tty_term_string(c->tty.term, TTYC_SMCUP));
+		tty_raw(&c->tty, tty_term_string(c->tty.term, TTYC_CLEAR));
+		tty_raw(&c->tty, tty_term_string(c->tty.term, TTYC_E3));
+	}
 	c->flags |= CLIENT_SUSPENDED;
 	proc_send(c->peer, MSG_LOCK, -1, cmd, strlen(cmd) + 1);
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "server/event_owner.h"
+#include "terminal/tty.h"
 
 #include <sys/time.h>
 #include <sys/types.h>
@@ -38,6 +39,7 @@ struct imsg;
 struct key_table;
 struct peer;
 struct session;
+struct window;
 
 constexpr uint32_t CLIENT_TERMINAL = 0x1;
 constexpr uint32_t CLIENT_LOGIN = 0x2;
@@ -105,12 +107,19 @@ struct client {
 	std::string cwd;
 	std::string term;
 	std::string ttyname;
+	struct tty tty;
 
 	// Bytes written to the terminal, dropped while its output was
 	// blocked, and the size of the last full redraw.
 	size_t written = 0;
 	size_t discarded = 0;
 	size_t redraw = 0;
+
+	// The window the client pans over and its offsets, for a window
+	// larger than the terminal.
+	struct window *pan_window = nullptr;
+	u_int pan_ox = 0;
+	u_int pan_oy = 0;
 
 	uint32_t flags = 0;
 	key_table *keytable = nullptr;	// one reference held

@@ -11,6 +11,7 @@
 #include "server/server_client.h"
 #include "server/window.h"
 #include "server/xmalloc.h"
+#include "terminal/tty.h"
 
 #include <bsd/stdlib.h>
 
@@ -402,7 +403,7 @@ session_set_current(session *s, winlink *wl)
 	s->curw = wl;
 	winlink_clear_flags(wl);
 	window_update_activity(wl->window);
-	object_seam_tty_update_window_offset(wl->window);
+	tty_update_window_offset(wl->window);
 	notify_session("session-window-changed", s);
 	return 0;
 }

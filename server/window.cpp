@@ -9,6 +9,7 @@
 #include "server/server_fn.h"
 #include "server/window_pane.h"
 #include "terminal/utf8.h"
+#include "terminal/tty.h"
 
 #include <bsd/stdlib.h>
 #include <bsd/vis.h>
@@ -337,7 +338,7 @@ window_set_active_pane(window *w, window_pane *wp, int notify)
 	wp->active_point = next_active_point++;
 	wp->flags |= PANE_CHANGED;
 
-	object_seam_tty_update_window_offset(w);
+	tty_update_window_offset(w);
 	if (notify)
 		notify_window("window-pane-changed", w);
 	return 1;

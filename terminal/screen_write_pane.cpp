@@ -1,10 +1,10 @@
 // The write context's view of a pane of the object model.
 #include "terminal/screen_write_pane.h"
 
-#include "server/object_server_seam.h"
 #include "server/proc.h"
 #include "server/window.h"
 #include "server/window_pane.h"
+#include "terminal/tty.h"
 
 screen *
 screen_write_pane_screen(window_pane *wp)
@@ -24,7 +24,7 @@ screen_write_pane_describe(window_pane *wp, u_int *id, u_int *xoff,
 static void
 screen_write_pane_offset_timer(int, short, void *arg)
 {
-	object_seam_tty_update_window_offset(static_cast<window *>(arg));
+	tty_update_window_offset(static_cast<window *>(arg));
 }
 
 void

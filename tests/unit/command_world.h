@@ -9,6 +9,7 @@
 
 #include "client_peer.h"
 #include "object_world.h"
+#include "tty_fixture.h"
 
 #include "commands/cfg.h"
 #include "commands/cmd_parse.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ protected:
 	// and the data of each stream (1 standard output, 2 standard error).
 	std::map<client *, std::vector<uint32_t>> sent;
 	std::map<client *, std::map<int, std::string>> streams;
+	// The user's side of each client terminal.
+	std::vector<std::unique_ptr<tty_fixture_pty>> ptys;
 
 	void
 	SetUp() override
@@ -43,15 +47,18 @@ protected:
 		notified();
 		for (auto &[c, far] : fars) {
 			cmdq_flush(c->queue);
+			if (c->flags & CLIENT_TERMINAL)
+				tty_free(&c->tty);
 			client_peer_free(c, far);
 		}
 		fars.clear();
+		ptys.clear();
 		delete p;
 		ObjectWorld::TearDown();
 	}
 
 	// A client on the server's list, with a terminal the server may open
-	// unless flags say otherwise.
+	// (a pseudo-terminal of the fixture type) unless flags say otherwise.
 	client *
 	make_client(const char *name, uint32_t flags = CLIENT_TERMINAL)
 	{
@@ -61,6 +68,12 @@ protected:
 		c->queue = cmdq_new();
 		c->environ = environ_create();
 		c->flags |= flags;
+		if (flags & CLIENT_TERMINAL) {
+			tty_fixture_install();
+			ptys.push_back(std::make_unique<tty_fixture_pty>());
+			c->fd = ptys.back()->slave;
+			tty_init(&c->tty, c, c->fd, "fx-base");
+		}
 		add_client(c);
 		fars[c] = far;
 		return c;
