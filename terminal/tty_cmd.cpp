@@ -158,7 +158,13 @@ tty_cmd_edit_line(tty *tty, const tty_ctx *ctx, int code, int code1)
 		return;
 	}
 	tty_default_attributes(tty, ctx, ctx->bg);
-	tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
+	// With the cursor outside the scroll region the lines move down to
+	// the bottom of the pane, and a terminal ignores insert and delete
+	// outside its region: use the whole pane then.
+	if (ctx->ocy < ctx->orupper || ctx->ocy > ctx->orlower)
+		tty_region_pane(tty, ctx, 0, tty_pane_sy(ctx) - 1);
+	else
+		tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
 	tty_margin_off(tty);
 	tty_cursor_pane(tty, ctx, ctx->ocx, ctx->ocy);
 	tty_emulate_repeat(tty, code, code1, ctx->num);

@@ -5,6 +5,9 @@
 //   {"op": "resize", "cols": N, "rows": N}     (no answer)
 //   {"op": "snapshot"}                         -> {"rows": [...], "cursor":
 //                                                 [x, y], "alt": bool}
+//   {"op": "cells"}                            -> {"cells": rows of [chars,
+//                                                 width] (width 0: the right
+//                                                 half of a wide character)}
 // Requests are handled in order; a snapshot sees every byte written before it.
 'use strict';
 
@@ -27,6 +30,22 @@ function snapshot() {
 		alt: buf.type === 'alternate' };
 }
 
+function cells() {
+	const buf = term.buffer.active;
+	const out = [];
+	for (let y = 0; y < term.rows; y++) {
+		const line = buf.getLine(buf.viewportY + y);
+		const row = [];
+		for (let x = 0; x < term.cols; x++) {
+			const cell = line ? line.getCell(x) : undefined;
+			row.push(cell ? [cell.getChars(), cell.getWidth()] :
+			    ['', 1]);
+		}
+		out.push(row);
+	}
+	return { cells: out };
+}
+
 const input = readline.createInterface({ input: process.stdin });
 input.on('line', (line) => {
 	const req = JSON.parse(line);
@@ -34,6 +53,10 @@ input.on('line', (line) => {
 		term.write(Buffer.from(req.data, 'base64'));
 	else if (req.op === 'resize')
 		term.resize(req.cols, req.rows);
+	else if (req.op === 'cells')
+		term.write('', () => {
+			process.stdout.write(JSON.stringify(cells()) + '\n');
+		});
 	else if (req.op === 'snapshot')
 		term.write('', () => {
 			process.stdout.write(JSON.stringify(snapshot()) + '\n');

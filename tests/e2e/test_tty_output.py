@@ -1,0 +1,192 @@
+"""What a pane's program prints reaches an attached client's terminal
+exactly as the pane holds it, and stopping gives the terminal back.
+
+The user's terminal is xterm.js (headless); the pane's contents are what
+capture-pane reports. A client sees only what changes after it attached,
+so each test attaches first and then lets the program print: a stream of
+random text, colours, wide characters, cursor movement, erases, insertions
+and scroll regions, fed in pieces, the screens compared after each piece.
+"""
+import json
+import random
+import sys
+import time
+
+import pytest
+
+FEEDER = r"""
+import os, sys, time
+d = sys.argv[1]
+n = 0
+while True:
+    while not os.path.exists(f"{d}/go.{n}"):
+        time.sleep(0.01)
+    if not os.path.exists(f"{d}/chunk.{n}"):
+        break
+    with open(f"{d}/chunk.{n}", "rb") as f:
+        data = f.read()
+    while data:
+        data = data[os.write(1, data):]
+    open(f"{d}/done.{n}", "w").close()
+    n += 1
+time.sleep(1000)
+"""
+
+WORDS = ["alpha", "beta", "x", "0123456789", "é", "üñ", "漢字", "—", "a\u0301",
+         "   ", "\t", "ok."]
+
+
+def random_stream(rng, width, height, tokens):
+    out = []
+    for _ in range(tokens):
+        r = rng.random()
+        if r < 0.40:
+            out.append(rng.choice(WORDS))
+        elif r < 0.50:
+            out.append(rng.choice(["\r\n", "\n", "\r"]))
+        elif r < 0.62:
+            out.append(rng.choice([
+                f"\033[{rng.randint(30, 37)}m", f"\033[{rng.randint(90, 97)}m",
+                f"\033[38;5;{rng.randint(0, 255)}m",
+                f"\033[48;5;{rng.randint(0, 255)}m",
+                f"\033[38;2;{rng.randint(0, 255)};{rng.randint(0, 255)};"
+                f"{rng.randint(0, 255)}m",
+                f"\033[4{rng.randint(0, 7)}m", "\033[1m", "\033[4m", "\033[7m",
+                "\033[m"]))
+        elif r < 0.74:
+            out.append(rng.choice([
+                f"\033[{rng.randint(1, height)};{rng.randint(1, width)}H",
+                f"\033[{rng.randint(1, 5)}A", f"\033[{rng.randint(1, 5)}B",
+                f"\033[{rng.randint(1, 9)}C", f"\033[{rng.randint(1, 9)}D"]))
+        elif r < 0.86:
+            out.append(rng.choice([
+                "\033[K", "\033[1K", "\033[2K", "\033[J", "\033[1J",
+                f"\033[{rng.randint(1, 4)}@", f"\033[{rng.randint(1, 4)}P",
+                f"\033[{rng.randint(1, 4)}X", f"\033[{rng.randint(1, 3)}L",
+                f"\033[{rng.randint(1, 3)}M"]))
+        elif r < 0.92:
+            top = rng.randint(1, height - 1)
+            bottom = rng.randint(top + 1, height)
+            out.append(f"\033[{top};{bottom}r")
+        elif r < 0.96:
+            out.append(rng.choice(["\033M", "\033D", "\033[r", "\033[S",
+                                   "\033[T"]))
+        else:
+            out.append("\n" * rng.randint(1, 30))
+    return "".join(out).encode()
+
+
+def cells(screen):
+    screen.pump()
+    screen._request({"op": "cells"})
+    return json.loads(screen.node.stdout.readline())["cells"]
+
+
+def pane_rows(screen, left, top, width, height):
+    """The pane's rows as the terminal shows them, as text."""
+    rows = []
+    for row in cells(screen)[top:top + height]:
+        text = ""
+        for chars, w in row[left:left + width]:
+            if w != 0:
+                text += chars or " "
+        rows.append(text.rstrip())
+    return rows
+
+
+def pane_geometry(ferl, target):
+    r = ferl.run("list-panes", "-a", "-F",
+                 "#{pane_id} #{pane_left} #{pane_top} #{pane_width} "
+                 "#{pane_height}")
+    assert r.status == 0, r.stderr
+    for line in r.stdout.splitlines():
+        fields = line.split()
+        if fields[0] == target:
+            return [int(v) for v in fields[1:]]
+    raise AssertionError(f"no pane {target} in {r.stdout!r}")
+
+
+def wait_file(path, timeout=20):
+    deadline = time.monotonic() + timeout
+    while not path.exists():
+        assert time.monotonic() < deadline, f"{path} never appeared"
+        time.sleep(0.02)
+
+
+def wait_attached(ferl):
+    deadline = time.monotonic() + 20
+    while ferl.run("list-clients").stdout.strip() == "":
+        assert time.monotonic() < deadline, "client never attached"
+        time.sleep(0.05)
+
+
+@pytest.mark.parametrize("layout", ["full", "left", "right"])
+def test_pane_output_matches_capture(ferl, layout):
+    rng = random.Random(f"tty-output-{layout}")
+    feeder = ferl.tmpdir / "feeder.py"
+    feeder.write_text(FEEDER)
+    feed = f"{sys.executable} {feeder} {ferl.tmpdir}"
+
+    screen = ferl.spawn("new-session", feed if layout != "right" else
+                        "sleep 1000")
+    wait_attached(ferl)
+    target = "%0"
+    if layout == "left":
+        assert ferl.run("split-window", "-h", "-t", "%0",
+                        "sleep 1000").status == 0
+    elif layout == "right":
+        assert ferl.run("split-window", "-h", "-t", "%0", feed).status == 0
+        target = "%1"
+    left, top, width, height = pane_geometry(ferl, target)
+    if layout != "full":
+        assert width < 80
+
+    chunks = 8
+    for n in range(chunks):
+        (ferl.tmpdir / f"chunk.{n}").write_bytes(
+            random_stream(rng, width, height, 400))
+    for n in range(chunks):
+        (ferl.tmpdir / f"go.{n}").touch()
+        wait_file(ferl.tmpdir / f"done.{n}")
+        deadline = time.monotonic() + 20
+        while True:
+            want = ferl.run("capture-pane", "-p", "-t",
+                            target).stdout.split("\n")[:height]
+            want = [line.rstrip() for line in want]
+            want += [""] * (height - len(want))
+            got = pane_rows(screen, left, top, width, height)
+            if got == want:
+                break
+            if time.monotonic() > deadline:
+                diff = [f"{y}: want {w!r}\n{y}:  got {g!r}"
+                        for y, (w, g) in enumerate(zip(want, got)) if w != g]
+                pytest.fail(f"after piece {n}:\n" + "\n".join(diff))
+            time.sleep(0.1)
+
+
+def test_stop_gives_the_terminal_back(ferl):
+    # The pane asks for bracketed paste and mouse reports and hides the
+    # cursor; the client's terminal follows while attached.
+    script = ferl.tmpdir / "modes.sh"
+    script.write_text("printf '\\033[?2004h\\033[?1000h\\033[?25l'; "
+                      "touch " + str(ferl.tmpdir / "ready") + "; sleep 1000\n")
+    screen = ferl.spawn("new-session", f"sh {script}")
+    wait_attached(ferl)
+    wait_file(ferl.tmpdir / "ready")
+    deadline = time.monotonic() + 10
+    while b"\033[?2004h" not in screen.output:
+        assert time.monotonic() < deadline, "bracketed paste never set"
+        screen.pump(timeout=0.1)
+    assert screen.snapshot()["alt"]
+
+    assert ferl.run("detach-client").status == 0
+    screen.wait_exit()
+    out = bytes(screen.output)
+    screen._request({"op": "snapshot"})
+    assert not json.loads(screen.node.stdout.readline())["alt"]
+    # Whatever was switched on is switched off again, the cursor shown.
+    for on, off in [(b"\033[?2004h", b"\033[?2004l"),
+                    (b"\033[?25l", b"\033[?25h"),
+                    (b"\033[?1049h", b"\033[?1049l")]:
+        assert out.rfind(off) > out.rfind(on), (on, out[-300:])
+    assert out.rfind(b"\033[?1000l") > out.rfind(b"\033[?1000h")
