@@ -388,6 +388,16 @@ TEST_F(TtyCommands, EditingCapabilitiesOrRedraw)
 	tty_cmd_run(tty_cmd::insertline, t, &ctx);
 	EXPECT_EQ(take(), "\033[6;1H\033[2L");
 
+	// With the cursor below the region, the lines move to the bottom of
+	// the pane: the terminal is given the whole pane as its region.
+	pane(0, 80, 20);
+	ctx.num = 1;
+	ctx.ocy = 15;
+	ctx.orupper = 5;
+	ctx.orlower = 10;
+	tty_cmd_run(tty_cmd::deleteline, t, &ctx);
+	EXPECT_EQ(take(), "\033[1;1H\033[1;20r\033[16;1H\033[1M");
+
 	// One that is not full width redraws the rows of its region.
 	pane(0, 40, 24);
 	ctx.num = 1;
