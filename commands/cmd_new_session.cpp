@@ -11,7 +11,6 @@
 #include "server/options.h"
 #include "server/proc.h"
 #include "server/resize.h"
-#include "server/resize_seam.h"
 #include "server/server.h"
 #include "server/server_client.h"
 #include "server/session.h"
@@ -188,9 +187,11 @@ cmd_new_session_exec(cmd *self, cmdq_item *item)
 
 	// Sizes are checked before the terminal is opened, so that a bad one
 	// leaves the client as it was.
-	u_int own_sx = 80, own_sy = 24, xpixel, ypixel;
-	if (c != nullptr)
-		resize_seam_tty_size(c, &own_sx, &own_sy, &xpixel, &ypixel);
+	u_int own_sx = 80, own_sy = 24;
+	if (c != nullptr) {
+		own_sx = c->tty.sx;
+		own_sy = c->tty.sy;
+	}
 	u_int dsx = 80, dsy = 24;
 	if (!cmd_new_session_size(item, a, 'x', own_sx, &dsx) ||
 	    !cmd_new_session_size(item, a, 'y', own_sy, &dsy))

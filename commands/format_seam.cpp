@@ -1,6 +1,5 @@
 #include "commands/format_seam.h"
 
-#include "server/resize_seam.h"
 #include "server/server_client.h"
 #include "server/window.h"
 
@@ -10,7 +9,10 @@ format_seam_client_size(client *c, u_int *sx, u_int *sy, u_int *xpixel,
 {
 	// The size window sizing uses; a terminal that gives no pixel size
 	// keeps the default cell size.
-	resize_seam_tty_size(c, sx, sy, xpixel, ypixel);
+	*sx = c->tty.sx;
+	*sy = c->tty.sy;
+	*xpixel = c->tty.xpixel;
+	*ypixel = c->tty.ypixel;
 	if (*xpixel == 0)
 		*xpixel = DEFAULT_XPIXEL;
 	if (*ypixel == 0)

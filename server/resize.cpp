@@ -51,9 +51,8 @@ struct client_size {
 static client_size
 client_size_of(client *c)
 {
-	client_size size;
-	resize_seam_tty_size(c, &size.sx, &size.sy, &size.xpixel,
-	    &size.ypixel);
+	client_size size = { c->tty.sx, c->tty.sy, c->tty.xpixel,
+	    c->tty.ypixel };
 	u_int lines = resize_seam_status_line_size(c);
 	if (size.sy > lines)
 		size.sy -= lines;
@@ -237,8 +236,7 @@ recalculate_sizes()
 		if (ignore_client_size(c))
 			continue;
 
-		u_int sx, sy, xpixel, ypixel;
-		resize_seam_tty_size(c, &sx, &sy, &xpixel, &ypixel);
+		u_int sy = c->tty.sy;
 		if (sy <= s->statuslines || (c->flags & CLIENT_CONTROL))
 			c->flags |= CLIENT_STATUS_OFF;
 		else

@@ -3,7 +3,6 @@
 #include "layout_world.h"
 
 #include "server/resize.h"
-#include "server/resize_seam.h"
 #include "server/server_client.h"
 #include "server/xmalloc.h"
 
@@ -34,7 +33,7 @@ protected:
 		client &c = test_clients.emplace_back();
 		c.session = cs;
 		c.flags = flags;
-		resize_seam_set_tty_size(&c, sx, sy, xpixel, ypixel);
+		tty_set_size(&c.tty, sx, sy, xpixel, ypixel);
 		add_client(&c);
 		return &c;
 	}
@@ -43,8 +42,6 @@ protected:
 	forget_clients()
 	{
 		remove_clients();
-		for (client &c : test_clients)
-			resize_seam_set_tty_size(&c, 0, 0, 0, 0);
 		test_clients.clear();
 	}
 
@@ -292,8 +289,8 @@ TEST_F(WindowSizing, WindowKeepsALayoutThatCannotShrink)
 	EXPECT_EQ(size(w), "9x10000");
 }
 
-// Until client terminals keep their size, it is read from the client's
-// terminal; an unreadable size or a zero dimension gives 80 x 24.
+// A client terminal's size is read from the terminal; an unreadable size or
+// a zero dimension gives 80 x 24.
 TEST(ClientTerminalSize, ReadFromTheTerminal)
 {
 	struct terminal_size_case {
@@ -307,21 +304,20 @@ TEST(ClientTerminalSize, ReadFromTheTerminal)
 		{ 0, 30, 0, 0, "80x24 0x0" },
 	};
 	client c;
+	tty *t = &c.tty;
 	for (const terminal_size_case &tc : cases) {
-		c.fd = posix_openpt(O_RDWR | O_NOCTTY);
-		ASSERT_NE(c.fd, -1);
+		t->fd = posix_openpt(O_RDWR | O_NOCTTY);
+		ASSERT_NE(t->fd, -1);
 		winsize ws = { tc.row, tc.col, tc.xpixel, tc.ypixel };
-		ASSERT_EQ(ioctl(c.fd, TIOCSWINSZ, &ws), 0);
-		u_int sx, sy, xpixel, ypixel;
-		resize_seam_tty_size(&c, &sx, &sy, &xpixel, &ypixel);
-		EXPECT_EQ(xstrformat("%ux%u %ux%u", sx, sy, xpixel, ypixel),
-		    tc.want);
-		close(c.fd);
+		ASSERT_EQ(ioctl(t->fd, TIOCSWINSZ, &ws), 0);
+		tty_resize(t);
+		EXPECT_EQ(xstrformat("%ux%u %ux%u", t->sx, t->sy, t->xpixel,
+		    t->ypixel), tc.want);
+		close(t->fd);
 	}
 
-	c.fd = -1;
-	u_int sx, sy, xpixel, ypixel;
-	resize_seam_tty_size(&c, &sx, &sy, &xpixel, &ypixel);
-	EXPECT_EQ(xstrformat("%ux%u %ux%u", sx, sy, xpixel, ypixel),
-	    "80x24 0x0");
+	t->fd = -1;
+	tty_resize(t);
+	EXPECT_EQ(xstrformat("%ux%u %ux%u", t->sx, t->sy, t->xpixel,
+	    t->ypixel), "80x24 0x0");
 }

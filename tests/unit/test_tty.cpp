@@ -10,6 +10,7 @@
 #include "terminal/tty.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <chrono>
@@ -551,6 +552,40 @@ TEST_F(TtyClient, ALostTerminalEndsTheClient)
 	delete fars[c];
 	fars.erase(c);
 	server_client_unref(c);
+}
+
+}
+
+namespace {
+
+// The copy of everything drawn is readable by its owner only and never
+// written through a link.
+TEST(TtyLog, OutputLogIsPrivateAndFollowsNoLink)
+{
+	char dir[] = "/tmp/ferl-ttylog-XXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	char old[4096];
+	ASSERT_NE(getcwd(old, sizeof old), nullptr);
+	ASSERT_EQ(chdir(dir), 0);
+	std::string name = "ferl-out-" + std::to_string(getpid()) + ".log";
+
+	tty_create_log();
+	ASSERT_NE(tty_log_fd, -1);
+	struct stat sb;
+	ASSERT_EQ(fstat(tty_log_fd, &sb), 0);
+	EXPECT_EQ(sb.st_mode & 0777, 0600u);
+	close(tty_log_fd);
+	tty_log_fd = -1;
+
+	unlink(name.c_str());
+	ASSERT_EQ(symlink("elsewhere", name.c_str()), 0);
+	tty_create_log();
+	EXPECT_EQ(tty_log_fd, -1);
+	EXPECT_NE(access("elsewhere", F_OK), 0);
+
+	unlink(name.c_str());
+	EXPECT_EQ(chdir(old), 0);
+	rmdir(dir);
 }
 
 }
