@@ -9,6 +9,7 @@
 #include "terminal/screen_write.h"
 #include "terminal/tty.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -269,21 +270,47 @@ TEST_F(TtyOutput, EarlyWrapTerminalsSkipTheLastCell)
 
 TEST_F(TtyOutput, ATerminalThatCannotKeepUpIsBlockedThenRedrawn)
 {
-	open("fx-base");
-	// Nothing reads the master: far more than eight screens is pending
-	// after the first write.
-	std::string big(200000, 'x');
-	tty_add(t, big.data(), big.size());
-	ASSERT_TRUE(loop_until([&] { return (t->flags & TTY_BLOCK) != 0; }));
+	// A 10x10 terminal blocks when 801 bytes or more are left after a
+	// write. The terminal is a pipe here, which takes exactly its size
+	// (4096) in one write, so that what is left is known.
+	int pipefd[2] = { -1, -1 };
+	for (size_t over : { 800, 801 }) {
+		open("fx-base");
+		ASSERT_EQ(pipe(pipefd), 0);
+		ASSERT_EQ(fcntl(pipefd[1], F_SETPIPE_SZ, 4096), 4096);
+		fcntl(pipefd[1], F_SETFL, O_NONBLOCK);
+		// The write event is made for the terminal's descriptor: the
+		// pipe takes its place before the terminal is opened again.
+		tty_close(t);
+		pty.reset();
+		t->fd = pipefd[1];
+		std::string cause;
+		ASSERT_EQ(tty_open(t, &cause), 0) << cause;
+		take();
+		tty_set_size(t, 10, 10, 0, 0);
+
+		std::string big(4096 + over, 'x');
+		tty_add(t, big.data(), big.size());
+		for (int i = 0; i < 5; i++)
+			event_base_loop(test_event_base(), EVLOOP_NONBLOCK);
+		EXPECT_EQ((t->flags & TTY_BLOCK) != 0, over == 801) << over;
+		if (over == 800)
+			close(pipefd[0]);
+	}
 	EXPECT_EQ(evbuffer_get_length(t->out.get()), 0u);
-	EXPECT_GT(c->discarded, 15361u - 1);
+	EXPECT_EQ(c->discarded, 801u);
 	// While blocked output is only counted.
-	tty_add(t, "abc", 3);
-	EXPECT_EQ(t->discarded, 3u);
+	tty_add(t, "twelve bytes", 12);
+	EXPECT_EQ(t->discarded, 12u);
 	EXPECT_EQ(evbuffer_get_length(t->out.get()), 0u);
-	// Quiet for 100 milliseconds: unblocked, to be redrawn whole.
-	ASSERT_TRUE(loop_until([&] { return (~t->flags & TTY_BLOCK) != 0; }));
-	EXPECT_EQ(c->flags & CLIENT_REDRAW_ALL, CLIENT_REDRAW_ALL);
+	// Fewer than 10 * 10 / 8 + 1 bytes in 100 milliseconds: unblocked
+	// when the timer fires, to be redrawn whole.
+	ASSERT_TRUE(loop_until([&] {
+		return (c->flags & CLIENT_REDRAW_ALL) != 0;
+	}));
+	EXPECT_FALSE(t->flags & TTY_BLOCK);
+	EXPECT_EQ(c->discarded, 813u);
+	close(pipefd[0]);
 }
 
 TEST_F(TtyOutput, AFullTerminalIsWrittenWhenItHasRoomAgain)
@@ -317,6 +344,8 @@ TEST_F(TtyOutput, PaneRowsAreClippedToTheView)
 	} cases[] = {
 		{ 10, 20, 15, 15, true, 5, 0, 15 },
 		{ 10, 20, 12, 5, true, 2, 0, 5 },
+		{ 10, 20, 15, 14, true, 5, 0, 14 },
+		{ 10, 20, 15, 15, true, 5, 0, 15 },
 		{ 10, 20, 0, 40, true, 0, 10, 20 },
 		{ 10, 20, 0, 15, true, 0, 10, 5 },
 		{ 10, 20, 30, 10, false, 0, 0, 0 },
@@ -349,6 +378,36 @@ TEST_F(TtyOutput, PaneRowsAreClippedToTheView)
 		EXPECT_EQ(rx, tc.rx);
 		EXPECT_EQ(ry, 3u);
 	}
+
+	// An area is clipped on both axes: a pane 20x10 at 10,5 seen
+	// through a view of 5x4 at 12,7 shows columns 2-6 of rows 2-5.
+	wp->yoff = 5;
+	window_pane_resize(wp, 20, 10);
+	tty_ctx ctx = {};
+	ctx.wp = wp;
+	ctx.xoff = 10;
+	ctx.yoff = 5;
+	ctx.bigger = 1;
+	ctx.ox = 12;
+	ctx.oy = 7;
+	ctx.sx = 5;
+	ctx.sy = 4;
+	u_int i, j, x, y, rx, ry;
+	ASSERT_TRUE(tty_clamp_area(t, &ctx, 0, 0, 20, 10, &i, &j, &x, &y, &rx,
+	    &ry));
+	EXPECT_EQ(std::vector<u_int>({ i, j, x, y, rx, ry }),
+	    std::vector<u_int>({ 2, 2, 0, 0, 5, 4 }));
+	ctx.ox = 0;
+	ctx.oy = 0;
+	ctx.sx = 80;
+	ctx.sy = 24;
+	ASSERT_TRUE(tty_clamp_area(t, &ctx, 3, 1, 4, 2, &i, &j, &x, &y, &rx,
+	    &ry));
+	EXPECT_EQ(std::vector<u_int>({ i, j, x, y, rx, ry }),
+	    std::vector<u_int>({ 0, 0, 13, 6, 4, 2 }));
+	ctx.oy = 15;
+	EXPECT_FALSE(tty_clamp_area(t, &ctx, 0, 0, 20, 10, &i, &j, &x, &y,
+	    &rx, &ry));
 }
 
 // The commands' choices between the terminal's editing capabilities and
@@ -444,6 +503,34 @@ TEST_F(TtyCommands, EditingCapabilitiesOrRedraw)
 	ctx.ocy = 0;
 	tty_cmd_run(tty_cmd::reverseindex, t, &ctx);
 	EXPECT_EQ(take(), "\033[1;1H\033M");
+}
+
+TEST_F(TtyCommands, APaneAskingForTheSameLookCostsNothing)
+{
+	pane(0, 80, 24);
+	grid_cell gc = grid_default_cell;
+	gc.fg = 3;
+	tty_attributes(t, &gc, wp);
+	EXPECT_EQ(take(), "\033[33m");
+	// (Setting it reset the terminal, which forgets the last request.)
+	tty_attributes(t, &gc, wp);
+	EXPECT_EQ(take(), "");
+	// The terminal was changed behind the pane's back: the same request
+	// from the same pane is still skipped.
+	t->cell.fg = 8;
+	tty_attributes(t, &gc, wp);
+	EXPECT_EQ(take(), "");
+	for (int *field : { &gc.fg, &gc.bg }) {
+		*field = 4;
+		tty_attributes(t, &gc, wp);
+		EXPECT_NE(take(), "");
+	}
+	gc.attr = GRID_ATTR_BLINK;
+	tty_attributes(t, &gc, wp);
+	EXPECT_EQ(take(), "\033[5m");
+	// Another pane asks afresh.
+	tty_attributes(t, &gc, nullptr);
+	EXPECT_EQ(take(), "");
 }
 
 TEST_F(TtyCommands, ErasesUseTheCheapestWay)
