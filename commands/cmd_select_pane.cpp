@@ -13,6 +13,7 @@
 #include "server/window_pane.h"
 #include "terminal/screen.h"
 #include "terminal/style.h"
+#include "terminal/tty.h"
 
 static cmd_retval cmd_select_pane_exec(cmd *, cmdq_item *);
 
@@ -53,7 +54,7 @@ cmd_select_pane_redraw(window *w)
 		if (s == nullptr || (c->flags & CLIENT_CONTROL))
 			continue;
 		bool shows = s->curw != nullptr && s->curw->window == w;
-		if (shows && object_seam_tty_window_bigger(c)) {
+		if (shows && tty_window_bigger(&c->tty)) {
 			server_redraw_client(c);
 			continue;
 		}

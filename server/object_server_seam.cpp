@@ -31,12 +31,6 @@ object_seam_status_update_saved(session *s)
 		s->statusat = 1;
 }
 
-bool
-object_seam_tty_window_bigger(client *)
-{
-	return false;
-}
-
 void
 object_seam_tty_set_drag_update(client *, object_seam_drag_cb)
 {

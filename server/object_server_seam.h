@@ -23,9 +23,6 @@ void object_seam_alerts_check_session(session *s);
 void object_seam_status_timer_start(client *c);
 void object_seam_status_update_saved(session *s);
 
-// Whether the client's terminal shows only part of its current window (the
-// window is larger than the terminal).
-bool object_seam_tty_window_bigger(client *c);
 // The drag-update callback of the client's terminal, run for each step of
 // a mouse drag; null to stop following the drag.
 using object_seam_drag_cb = void (*)(client *, mouse_event *);

@@ -6,7 +6,6 @@
 #include "commands/cmd_parse.h"
 #include "commands/cmd_resize_pane.h"
 #include "server/resize.h"
-#include "server/resize_seam.h"
 
 #include <algorithm>
 
@@ -358,8 +357,8 @@ TEST_F(LayoutCommands, ResizeWindowToTheLargestOrSmallestClient)
 	window *w = laid_window(s, 0, 2, LR);
 	client *big = attached_client("big", "s");
 	client *small = attached_client("small", "s");
-	resize_seam_set_tty_size(big, 120, 41, 0, 0);
-	resize_seam_set_tty_size(small, 60, 21, 0, 0);
+	tty_set_size(&big->tty, 120, 41, 0, 0);
+	tty_set_size(&small->tty, 60, 21, 0, 0);
 
 	ok("resize-window -A -t s:0");
 	EXPECT_EQ(w->sx, 120u);
