@@ -311,6 +311,12 @@ tty_draw_line(tty *tty, window_pane *wp, screen *s, u_int px, u_int py,
 	last = grid_default_cell;
 	for (u_int i = 0; i < sx; i++) {
 		grid_view_get_cell(gd, px + i, py, &gc);
+		if (i == 0 && (gc.flags & GRID_FLAG_PADDING)) {
+			// The right half of a wide character whose left half
+			// is not drawn: a space holds its column.
+			gc.flags &= ~GRID_FLAG_PADDING;
+			utf8_set(&gc.data, ' ');
+		}
 		gcp = tty_check_codeset(tty, &gc, &tmp);
 		if (len != 0 &&
 		    ((gcp->attr & GRID_ATTR_CHARSET) ||

@@ -11,6 +11,7 @@ import json
 import random
 import sys
 import time
+import unicodedata
 
 import pytest
 
@@ -161,6 +162,80 @@ def test_pane_output_matches_capture(ferl, layout):
                 diff = [f"{y}: want {w!r}\n{y}:  got {g!r}"
                         for y, (w, g) in enumerate(zip(want, got)) if w != g]
                 pytest.fail(f"after piece {n}:\n" + "\n".join(diff))
+            time.sleep(0.1)
+
+
+def cell_widths(text):
+    """The characters of a line of capture-pane output with their widths
+    (a combining character joins the one before)."""
+    out = []
+    for ch in text:
+        if unicodedata.combining(ch) and out:
+            out[-1] = (out[-1][0] + ch, out[-1][1])
+        elif unicodedata.east_asian_width(ch) in ("W", "F"):
+            out.append((ch, 2))
+        else:
+            out.append((ch, 1))
+    return out
+
+
+def view_of(line, ox, width):
+    """What a terminal showing columns ox to ox + width - 1 of a pane line
+    has: a wide character cut by either edge leaves a space."""
+    cols = []
+    for ch, w in cell_widths(line):
+        cols.append(ch)
+        cols.extend([None] * (w - 1))
+    cols = (cols + [" "] * (ox + width))[:ox + width]
+    text = ""
+    for x in range(ox, ox + width):
+        ch = cols[x]
+        if ch is None:
+            text += " " if x == ox else ""
+        elif x + 1 < len(cols) and cols[x + 1] is None and x + 1 >= ox + width:
+            text += " "
+        else:
+            text += ch
+    return text.rstrip()
+
+
+def test_window_larger_than_the_terminal(ferl):
+    # A 120x40 window seen through an 80x24 terminal: the view follows the
+    # cursor, and what shows is that part of the pane.
+    rng = random.Random("tty-output-bigger")
+    feeder = ferl.tmpdir / "feeder.py"
+    feeder.write_text(FEEDER)
+    assert ferl.run("new-session", "-d", "-x", "120", "-y", "40",
+                    f"{sys.executable} {feeder} {ferl.tmpdir}").status == 0
+    assert ferl.run("set-option", "-g", "window-size",
+                    "manual").status == 0
+    screen = ferl.spawn("attach-session")
+    wait_attached(ferl)
+
+    chunks = 6
+    for n in range(chunks):
+        (ferl.tmpdir / f"chunk.{n}").write_bytes(
+            random_stream(rng, 120, 40, 300))
+    for n in range(chunks):
+        (ferl.tmpdir / f"go.{n}").touch()
+        wait_file(ferl.tmpdir / f"done.{n}")
+        deadline = time.monotonic() + 20
+        while True:
+            r = ferl.run("list-panes", "-F", "#{cursor_x} #{cursor_y}")
+            cx, cy = [int(v) for v in r.stdout.split()]
+            ox = 0 if cx < 80 else 40
+            oy = 0 if cy < 23 else 17
+            lines = ferl.run("capture-pane", "-p").stdout.split("\n")[:40]
+            lines += [""] * (40 - len(lines))
+            want = [view_of(line, ox, 80) for line in lines[oy:oy + 23]]
+            got = pane_rows(screen, 0, 0, 80, 23)
+            if got == want:
+                break
+            if time.monotonic() > deadline:
+                diff = [f"{y}: want {w!r}\n{y}:  got {g!r}"
+                        for y, (w, g) in enumerate(zip(want, got)) if w != g]
+                pytest.fail(f"after piece {n} (view at {ox},{oy}):\n" +
+                            "\n".join(diff))
             time.sleep(0.1)
 
 

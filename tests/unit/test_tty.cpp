@@ -410,6 +410,47 @@ TEST_F(TtyOutput, PaneRowsAreClippedToTheView)
 	    &rx, &ry));
 }
 
+TEST_F(TtyOutput, TheViewOfALargerWindowFollowsTheCursor)
+{
+	session *s = new_session("s");
+	winlink *wl = new_window(s, 0, 1, 200, 60);
+	window_pane *wp = wl->window->active;
+	window_pane_resize(wp, 200, 60);
+	client cl;
+	cl.flags = CLIENT_TERMINAL;
+	cl.session = s;
+	cl.tty.c = &cl;
+	tty_set_size(&cl.tty, 80, 24, 0, 0);
+	u_int ox, oy, sx, sy;
+
+	struct view_case {
+		u_int cx, cy, ox, oy;
+	} cases[] = {
+		{ 30, 5, 0, 0 }, { 100, 30, 60, 19 }, { 150, 59, 120, 37 },
+	};
+	for (const auto &tc : cases) {
+		wp->screen->cx = tc.cx;
+		wp->screen->cy = tc.cy;
+		cl.flags &= ~CLIENT_REDRAW_WINDOW;
+		tty_update_client_offset(&cl);
+		EXPECT_TRUE(tty_window_offset(&cl.tty, &ox, &oy, &sx, &sy));
+		EXPECT_EQ(ox, tc.ox) << tc.cx;
+		EXPECT_EQ(oy, tc.oy) << tc.cy;
+		EXPECT_EQ(sx, 80u);
+		EXPECT_EQ(sy, 23u);	// less the status line
+		EXPECT_TRUE(cl.flags & CLIENT_REDRAW_WINDOW);
+	}
+	// A hidden cursor is not followed; a window that fits is not larger.
+	wp->screen->mode &= ~MODE_CURSOR;
+	tty_update_client_offset(&cl);
+	tty_window_offset(&cl.tty, &ox, &oy, &sx, &sy);
+	EXPECT_EQ(ox + oy, 0u);
+	tty_set_size(&cl.tty, 200, 61, 0, 0);
+	tty_update_client_offset(&cl);
+	EXPECT_FALSE(tty_window_offset(&cl.tty, &ox, &oy, &sx, &sy));
+	EXPECT_EQ(sx, 200u);
+}
+
 // The commands' choices between the terminal's editing capabilities and
 // redrawing.
 class TtyCommands : public TtyOutput {
