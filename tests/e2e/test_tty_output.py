@@ -15,6 +15,8 @@ import unicodedata
 
 import pytest
 
+from waiting import wait_until
+
 FEEDER = r"""
 import os, sys, time
 d = sys.argv[1]
@@ -107,18 +109,13 @@ def pane_geometry(ferl, target):
     raise AssertionError(f"no pane {target} in {r.stdout!r}")
 
 
-def wait_file(path, timeout=20):
-    deadline = time.monotonic() + timeout
-    while not path.exists():
-        assert time.monotonic() < deadline, f"{path} never appeared"
-        time.sleep(0.02)
+def wait_file(path):
+    wait_until(path.exists, timeout=20, what=str(path))
 
 
 def wait_attached(ferl):
-    deadline = time.monotonic() + 20
-    while ferl.run("list-clients").stdout.strip() == "":
-        assert time.monotonic() < deadline, "client never attached"
-        time.sleep(0.05)
+    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
+               timeout=20, what="a client attached")
 
 
 @pytest.mark.parametrize("layout", ["full", "left", "right"])
@@ -248,10 +245,8 @@ def test_stop_gives_the_terminal_back(ferl):
     screen = ferl.spawn("new-session", f"sh {script}")
     wait_attached(ferl)
     wait_file(ferl.tmpdir / "ready")
-    deadline = time.monotonic() + 10
-    while b"\033[?2004h" not in screen.output:
-        assert time.monotonic() < deadline, "bracketed paste never set"
-        screen.pump(timeout=0.1)
+    wait_until(lambda: screen.pump(timeout=0.1) or
+               b"\033[?2004h" in screen.output, what="bracketed paste")
     assert screen.snapshot()["alt"]
 
     assert ferl.run("detach-client").status == 0
