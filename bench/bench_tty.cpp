@@ -20,6 +20,7 @@ bench_set(tty_term *term, int code, const char *value)
 {
 	term->codes[code].type = TTY_CODE_STRING;
 	term->codes[code].string = std::string(value);
+	term->codes[code].plain = true;	// only %i and %pN%d, as loading finds
 }
 
 // A client whose terminal is an ANSI terminal of 256 colours, started

@@ -335,6 +335,38 @@ tty_term_set_acs(tty_term *term)
 		term->acs[(u_char)acs[0]][0] = acs[1];
 }
 
+// Whether a capability string's parameters are only %i, %p1%d to %p3%d
+// and %%, the forms cursor motion and counts use on most terminals.
+static bool
+tty_term_is_plain(const std::string &s)
+{
+	for (size_t i = 0; i < s.size(); i++) {
+		if (s[i] != '%')
+			continue;
+		if (i + 1 < s.size() && (s[i + 1] == 'i' || s[i + 1] == '%')) {
+			i++;
+			continue;
+		}
+		if (s.compare(i, 2, "%p") == 0 && i + 4 < s.size() &&
+		    s[i + 2] >= '1' && s[i + 2] <= '3' &&
+		    s.compare(i + 3, 2, "%d") == 0) {
+			i += 4;
+			continue;
+		}
+		return false;
+	}
+	return true;
+}
+
+static void
+tty_term_set_plain(tty_term *term)
+{
+	for (tty_code &slot : term->codes) {
+		if (slot.type == TTY_CODE_STRING)
+			slot.plain = tty_term_is_plain(slot.string);
+	}
+}
+
 static void
 tty_term_release(tty_term *term)
 {
@@ -403,6 +435,7 @@ tty_term_find(const char *name, int fd, std::string *cause)
 
 	tty_term_set_flags(term);
 	tty_term_set_acs(term);
+	tty_term_set_plain(term);
 
 	// A terminal that can set its title by the xterm sequence may not
 	// say so.
@@ -474,21 +507,58 @@ tty_term_cap(const tty_term *term, int code)
 	return const_cast<char *>(tty_term_string(term, code));
 }
 
+// Instantiates a plain capability string (the per-cell paths move the
+// cursor with these) into a static buffer.
+static const char *
+tty_term_plain(const std::string &s, int p1, int p2, int p3)
+{
+	static char buf[TTY_TERM_MAX_STRING + 64];
+	int params[3] = { p1, p2, p3 };
+	size_t used = 0;
+	for (size_t i = 0; i < s.size() && used < TTY_TERM_MAX_STRING; i++) {
+		if (s[i] != '%') {
+			buf[used++] = s[i];
+			continue;
+		}
+		switch (s[++i]) {
+		case '%':
+			buf[used++] = '%';
+			break;
+		case 'i':
+			params[0]++;
+			params[1]++;
+			break;
+		default:	// pN%d
+			used += snprintf(buf + used, 16, "%d", params[s[i + 1] - '1']);
+			i += 3;
+			break;
+		}
+	}
+	buf[used] = '\0';
+	return buf;
+}
+
 const char *
 tty_term_string1(const tty_term *term, int code, int a)
 {
+	if (term->codes[code].plain)
+		return tty_term_plain(term->codes[code].string, a, 0, 0);
 	return tiparm(tty_term_cap(term, code), a);
 }
 
 const char *
 tty_term_string2(const tty_term *term, int code, int a, int b)
 {
+	if (term->codes[code].plain)
+		return tty_term_plain(term->codes[code].string, a, b, 0);
 	return tiparm(tty_term_cap(term, code), a, b);
 }
 
 const char *
 tty_term_string3(const tty_term *term, int code, int a, int b, int c)
 {
+	if (term->codes[code].plain)
+		return tty_term_plain(term->codes[code].string, a, b, c);
 	return tiparm(tty_term_cap(term, code), a, b, c);
 }
 

@@ -62,6 +62,9 @@ struct tty_code {
 	std::string string;
 	int number = 0;
 	int flag = 0;
+	// The string takes its integer parameters only as %i, %pN%d and %%:
+	// it is instantiated here, without the terminfo formatter.
+	bool plain = false;
 };
 
 // Feature flags.

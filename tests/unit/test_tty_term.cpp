@@ -7,6 +7,9 @@
 #include "terminal/tty.h"
 #include "terminal/tty_term.h"
 
+#include <curses.h>
+#include <term.h>
+
 #include <cstring>
 #include <string>
 
@@ -185,6 +188,30 @@ TEST_F(TtyTerm, LineDrawingByCapabilityOrUtf8)
 	EXPECT_STREQ(tty_acs_get(&c.tty, 'q'), "q");
 	tty_term_free(c.tty.term);
 	c.tty.term = nullptr;
+}
+
+TEST_F(TtyTerm, ParametersAreInstantiatedAsTheFormatterWould)
+{
+	set_overrides("fx-*:Ss=\\E[%p1%d q:Ms=%%%p2%d%i%p1%d");
+	for (const char *type : { "fx-base", "fx-16" }) {
+		tty_term *term = find(type);
+		ASSERT_NE(term, nullptr);
+		for (int code : { TTYC_CUP, TTYC_CSR, TTYC_HPA, TTYC_CUB,
+		    TTYC_SETAF, TTYC_SETAB, TTYC_SS, TTYC_MS }) {
+			char *cap = const_cast<char *>(tty_term_string(term,
+			    code));
+			for (int v : { 0, 7, 8, 15, 123 }) {
+				std::string want = tiparm(cap, v, v + 1, v + 2);
+				EXPECT_EQ(tty_term_string3(term, code, v, v + 1,
+				    v + 2), want) << type << " " << code;
+			}
+		}
+		// Conditionals go to the formatter.
+		EXPECT_EQ(term->codes[TTYC_SETAF].plain,
+		    strcmp(type, "fx-base") == 0);
+		EXPECT_TRUE(term->codes[TTYC_CUP].plain);
+		tty_term_free(term);
+	}
 }
 
 TEST_F(TtyTerm, DescribeAndTitleFallback)
