@@ -255,8 +255,10 @@ client_file_stdio(client *c, int stream, bool *created)
 
 	auto it = c->files.find(stream);
 	*created = it == c->files.end();
-	if (!*created)
-		return it->second;
+	if (!*created) {
+		// A stream that has failed, or was ended, takes nothing more.
+		return it->second->error != 0 ? nullptr : it->second;
+	}
 	client_file *cf = client_file_create(c, stream, nullptr, nullptr);
 	cf->path = "-";
 	return cf;
@@ -330,6 +332,20 @@ client_file_push_cb(int, short, void *arg)
 	client_file_unref(cf);
 }
 
+// A control client's output has no end: only so much of it waits in the
+// connection, and the rest here, where the server loop passes it on as the
+// connection drains (control_flush) and can drop it when the client falls
+// too far behind.
+static constexpr size_t CLIENT_FILE_QUEUE_MAX = 64;	// messages
+
+static bool
+client_file_hold(client_file *cf)
+{
+	client *c = cf->c;
+	return (c->flags & CLIENT_CONTROL) && cf->stream <= STDERR_FILENO &&
+	    c->peer->ibuf.w.queued() >= CLIENT_FILE_QUEUE_MAX;
+}
+
 void
 client_file_push(client_file *cf)
 {
@@ -338,6 +354,8 @@ client_file_push(client_file *cf)
 	std::vector<unsigned char> msg;
 
 	while (evbuffer_get_length(evb) > 0) {
+		if (client_file_hold(cf))
+			return;
 		size_t chunk = std::min(evbuffer_get_length(evb),
 		    MSG_STREAM_DATA_MAX);
 		msg_write_data hdr = {cf->stream};

@@ -1,7 +1,7 @@
 #include "server/notify.h"
 
 #include "commands/cmd_queue.h"
-#include "server/control_notify_seam.h"
+#include "commands/control.h"
 #include "server/log.h"
 #include "server/server_client.h"
 #include "server/session.h"

@@ -3,6 +3,7 @@
 #include "commands/cfg.h"
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
+#include "commands/control.h"
 #include "commands/format.h"
 #include "commands/key_bindings.h"
 #include "server/environ.h"
@@ -198,7 +199,7 @@ server_client_identify_done(client *c)
 			close(c->fd);
 			c->fd = -1;
 		}
-		server_seam_control_start(c);
+		control_start(c);
 	} else if (c->fd != -1) {
 		if (tty_init(&c->tty, c, c->fd, c->term.c_str()) != 0) {
 			close(c->fd);
@@ -500,6 +501,8 @@ void
 server_client_loop()
 {
 	for (client *c : clients) {
+		if (c->flags & CLIENT_CONTROL)
+			control_flush(c);
 		server_client_check_exit(c);
 		if (c->session != nullptr)
 			server_seam_loop_client(c);

@@ -153,8 +153,8 @@ client *server_client_create(int fd);
 void server_client_dispatch(imsg *msg, void *arg);
 void server_client_lost(client *c);
 void server_client_unref(client *c);
-// Sends MSG_EXIT to every client asked to exit whose streams have drained,
-// then services the clients and windows (redraw, terminal state, focus,
+// Passes on control clients' waiting output, sends MSG_EXIT to every client
+// asked to exit whose streams have drained, then services the clients and windows (redraw, terminal state, focus,
 // pane resizes).
 void server_client_loop();
 

@@ -152,10 +152,3 @@ server_seam_loop_windows()
 		check_window_name(w);
 	}
 }
-
-// ---- Control mode: none yet ----
-
-void
-server_seam_control_start(client *)
-{
-}

@@ -1,6 +1,5 @@
 // Where the server process and its client records meet pieces that land
-// later: status lines, the prompt and overlays; the per-loop redraw;
-// control mode.
+// later: status lines, the prompt and overlays; the per-loop redraw.
 //
 // Each function is one narrow call. Until its piece lands it does the least
 // that keeps the server correct (redraws draw panes only); when the piece
@@ -27,6 +26,3 @@ void server_seam_prompt_save_history();
 void server_seam_loop_client(client *c);
 void server_seam_loop_windows();
 
-// ---- Control mode ----
-
-void server_seam_control_start(client *c);

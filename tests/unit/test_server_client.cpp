@@ -211,8 +211,10 @@ TEST_F(ServerClient, ExitingIsAnsweredAndResizeFromControlChangesNothing)
 
 	send(MSG_EXITING);
 	auto msgs = far->receive();
-	ASSERT_EQ(msgs.size(), 1u);
-	EXPECT_EQ(msgs[0].hdr.type, (uint32_t)MSG_EXITED);
+	// Control mode began by asking for the client's standard input.
+	ASSERT_EQ(msgs.size(), 2u);
+	EXPECT_EQ(msgs[0].hdr.type, (uint32_t)MSG_READ_OPEN);
+	EXPECT_EQ(msgs[1].hdr.type, (uint32_t)MSG_EXITED);
 }
 
 TEST_F(ServerClient, LostClientWithQueuedCommandsIsFreed)
