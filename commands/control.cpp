@@ -140,7 +140,16 @@ control_discard(client *c, client_file *cf)
 
 	log_debug("%s: %s too far behind (%zu bytes)", __func__,
 	    c->name.c_str(), evbuffer_get_length(evb));
+
+	// The start of the first line may have gone already: its end stays.
+	evbuffer_ptr eol = evbuffer_search(evb, "\n", 1, nullptr);
+	size_t keep = eol.pos == -1 ? 0 : (size_t)eol.pos + 1;
+	unique_evbuffer line(evbuffer_new());
+	if (line == nullptr)
+		fatalx("out of memory");
+	evbuffer_remove_buffer(evb, line.get(), keep);
 	evbuffer_drain(evb, evbuffer_get_length(evb));
+	evbuffer_add_buffer(evb, line.get());
 	static constexpr char last[] = "%exit too far behind\n";
 	evbuffer_add(evb, last, sizeof last - 1);
 	cf->error = ENOBUFS;

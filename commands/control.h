@@ -39,6 +39,19 @@ void control_flush(client *c);
 // Pane output, called at once from the pane's input path (notify_input).
 void control_notify_input(client *c, window_pane *wp, const u_char *buf,
     size_t len);
+// The "%output" line for len bytes of a pane's output, newline included,
+// written to out, which has room for control_output_line_max(len) bytes;
+// returns its length.
+constexpr size_t CONTROL_OUTPUT_HEADER_MAX = sizeof "%output %4294967295 ";
+constexpr size_t
+control_output_line_max(size_t len)
+{
+	// Four bytes at most for each byte, and three beyond the last, which
+	// the writer may touch.
+	return CONTROL_OUTPUT_HEADER_MAX + 4 * len + 4;
+}
+size_t control_output_line(char *out, u_int pane, const u_char *buf,
+    size_t len);
 // Called by the notification dispatcher, from its queue callback.
 void control_notify_pane_mode_changed(int pane);
 void control_notify_window_layout_changed(window *w);

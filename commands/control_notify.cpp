@@ -75,6 +75,23 @@ control_wants(client *c, bool with_session)
 
 } // namespace
 
+size_t
+control_output_line(char *out, u_int pane, const u_char *buf, size_t len)
+{
+	char *start = out;
+
+	// The table's four bytes are copied whole whatever the size of the
+	// escape: no branch per byte.
+	out += snprintf(out, CONTROL_OUTPUT_HEADER_MAX, "%%output %%%u ", pane);
+	for (size_t i = 0; i < len; i++) {
+		const control_escape &e = control_escapes[buf[i]];
+		memcpy(out, e.text.data(), 4);
+		out += e.size;
+	}
+	*out++ = '\n';
+	return out - start;
+}
+
 void
 control_notify_input(client *c, window_pane *wp, const u_char *buf,
     size_t len)
@@ -85,19 +102,9 @@ control_notify_input(client *c, window_pane *wp, const u_char *buf,
 	    nullptr)
 		return;
 
-	// Every byte takes at most four; the table's four are copied whole,
-	// so the last byte may write three beyond its own.
-	static constexpr size_t header_max = sizeof "%output %4294967295 ";
-	char *start = control_input_line.reserve(header_max + 4 * len + 4);
-	char *out = start + snprintf(start, header_max, "%%output %%%u ",
-	    wp->id);
-	for (size_t i = 0; i < len; i++) {
-		const control_escape &e = control_escapes[buf[i]];
-		memcpy(out, e.text.data(), 4);
-		out += e.size;
-	}
-	*out++ = '\n';
-	client_file_print_buffer(c, start, out - start);
+	char *start = control_input_line.reserve(control_output_line_max(len));
+	size_t size = control_output_line(start, wp->id, buf, len);
+	client_file_print_buffer(c, start, size);
 }
 
 void

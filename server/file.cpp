@@ -592,6 +592,26 @@ client_read_open(imsg *msg)
 	client_file_add(stream, path, fd, EV_READ);
 }
 
+// While what the client is to write piles up faster than its readers take
+// it, the server's messages wait in the server (where a control client that
+// falls too far behind is dropped) rather than in this process: reading from
+// the server stops until the output has drained.
+static constexpr size_t CLIENT_FILE_BACKLOG_MAX = 4 * 1024 * 1024;
+
+static void
+client_file_check_backlog()
+{
+	bool behind = false;
+	for (const auto &[stream, cf] : client_files) {
+		if (cf->event != nullptr && evbuffer_get_length(
+		    bufferevent_get_output(cf->event.get())) >
+		    CLIENT_FILE_BACKLOG_MAX)
+			behind = true;
+	}
+	if (client_peer != nullptr)
+		proc_pause_peer(client_peer, behind);
+}
+
 static void
 client_write_callback(bufferevent *, void *arg)
 {
@@ -601,6 +621,7 @@ client_write_callback(bufferevent *, void *arg)
 		log_debug("file %d closed", cf->stream);
 		client_files.erase(cf->stream);
 	}
+	client_file_check_backlog();
 	if (client_exitflag)
 		client_try_exit();
 }
@@ -624,6 +645,7 @@ client_write_error_callback(bufferevent *, short, void *arg)
 	cf->fd.reset();
 	if (cf->closed)
 		client_files.erase(cf->stream);
+	client_file_check_backlog();
 	if (client_exitflag)
 		client_try_exit();
 }
@@ -688,9 +710,11 @@ client_write_data(imsg *msg)
 
 	size_t bsize = msg_size(msg) - sizeof hdr;
 	log_debug("write %zu to file %d", bsize, cf->stream);
-	if (cf->event != nullptr && bsize != 0)
+	if (cf->event != nullptr && bsize != 0) {
 		bufferevent_write(cf->event.get(), msg->data.data() + sizeof hdr,
 		    bsize);
+		client_file_check_backlog();
+	}
 }
 
 void

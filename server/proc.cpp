@@ -41,7 +41,7 @@ static void proc_event_cb(evutil_socket_t, short, void *);
 static void
 proc_update_event(peer *pr)
 {
-	short events = EV_READ;
+	short events = (pr->flags & PEER_PAUSED) ? 0 : EV_READ;
 	if (pr->ibuf.w.queued() > 0)
 		events |= EV_WRITE;
 
@@ -283,6 +283,19 @@ void
 proc_kill_peer(peer *pr)
 {
 	pr->flags |= PEER_BAD;
+}
+
+void
+proc_pause_peer(peer *pr, bool pause)
+{
+	if (pause == ((pr->flags & PEER_PAUSED) != 0))
+		return;
+	log_debug("%s peer %p", pause ? "pause" : "resume", pr);
+	if (pause)
+		pr->flags |= PEER_PAUSED;
+	else
+		pr->flags &= ~PEER_PAUSED;
+	proc_update_event(pr);
 }
 
 void

@@ -26,6 +26,7 @@
 struct winsize;
 
 constexpr int PEER_BAD = 0x1;
+constexpr int PEER_PAUSED = 0x2;	// not read until resumed
 
 struct proc {
 	std::string name;
@@ -69,6 +70,8 @@ peer *proc_add_peer(proc *p, int fd, void (*dispatchcb)(imsg *, void *),
     void *arg);
 void proc_remove_peer(peer *pr);
 void proc_kill_peer(peer *pr);
+// Stops (or starts again) reading the peer's messages; writing goes on.
+void proc_pause_peer(peer *pr, bool pause);
 // The descriptor (-1 for none) belongs to the framing layer from here on,
 // even when sending fails.
 int proc_send(peer *pr, uint32_t type, int fd, const void *data, size_t len);
