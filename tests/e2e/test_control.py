@@ -303,15 +303,19 @@ def test_client_too_far_behind_is_dropped(session, nonblocking):
             assert time.monotonic() < deadline, "pane output did not end"
             time.sleep(0.1)
 
+        # Whatever happened, nothing more is coming from the program.
+        proc.stdin.close()
         out = bytearray()
-        with os.fdopen(rfd, "rb") as r:
-            while chunk := r.read(1 << 20):
-                out += chunk
+        deadline = time.monotonic() + 60
+        while chunk := os.read(rfd, 1 << 20):
+            out += chunk
+            assert time.monotonic() < deadline, "output did not end"
         assert proc.wait(timeout=30) == 1
         assert out.endswith(b"\\000\n%exit too far behind\n")
         # What had not been sent was dropped, not delivered late.
         assert len(out) < 16 << 20
     finally:
+        os.close(rfd)
         if proc.poll() is None:
             proc.kill()
             proc.wait()
