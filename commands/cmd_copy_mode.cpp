@@ -3,19 +3,6 @@
 
 static cmd_retval cmd_copy_mode_exec(cmd *, cmdq_item *);
 
-const cmd_entry cmd_clock_mode_entry = {
-	.name = "clock-mode",
-	.alias = nullptr,
-
-	.args = { "t:", 0, 0 },
-	.usage = "[-t target-pane]",
-
-	.target = { 't', CMD_FIND_PANE, 0 },
-
-	.flags = CMD_AFTER_HOOK,
-	.exec = cmd_copy_mode_exec,
-};
-
 const cmd_entry cmd_copy_mode_entry = {
 	.name = "copy-mode",
 	.alias = nullptr,
