@@ -1,5 +1,13 @@
 #include "commands/cmd.h"
+#include "commands/args.h"
+#include "commands/cmd_find.h"
+#include "commands/cmd_queue.h"
 #include "commands/cmd_table.h"
+#include "modes/window_buffer.h"
+#include "modes/window_tree.h"
+#include "server/paste.h"
+#include "server/server_client.h"
+#include "server/window_pane.h"
 
 static cmd_retval cmd_choose_tree_exec(cmd *, cmdq_item *);
 
@@ -45,5 +53,22 @@ const cmd_entry cmd_choose_tree_entry = {
 static cmd_retval
 cmd_choose_tree_exec(cmd *self, cmdq_item *item)
 {
-	return cmd_exec_unavailable(self, item);
+	args *a = self->args.get();
+	cmd_find_state *target = cmdq_get_target(item);
+	const window_mode *mode;
+
+	if (self->entry == &cmd_choose_buffer_entry) {
+		if (paste_walk(nullptr) == nullptr)
+			return CMD_RETURN_NORMAL;
+		mode = &window_buffer_mode;
+	} else if (self->entry == &cmd_choose_client_entry) {
+		if (server_client_how_many() == 0)
+			return CMD_RETURN_NORMAL;
+		// The client chooser is not built yet.
+		return cmd_exec_unavailable(self, item);
+	} else
+		mode = &window_tree_mode;
+
+	window_pane_set_mode(target->wp, mode, target, a);
+	return CMD_RETURN_NORMAL;
 }
