@@ -12,12 +12,14 @@
 
 class ModeWorld : public ObjectWorld {
 protected:
-	// A session s0 with one window of n panes, each pane sx by sy.
+	u_int made = 0;
+
+	// A new session with one window of n panes, each pane sx by sy.
 	window_pane *
-	make_pane(u_int sx = 80, u_int sy = 24, const char *name = "s0",
-	    u_int panes = 1)
+	make_pane(u_int sx = 80, u_int sy = 24, u_int panes = 1)
 	{
-		session *s = new_session(name);
+		std::string name = "s" + std::to_string(made++);
+		session *s = new_session(name.c_str());
 		winlink *wl = new_window(s, -1, panes, sx, sy);
 		window_pane *wp = wl->window->active;
 		for (window_pane *loop : wl->window->panes)
