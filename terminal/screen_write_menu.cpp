@@ -24,6 +24,8 @@ add_run(drawn_text &out, int part, const grid_cell &gc, std::string_view run)
 	if (run.empty())
 		return;
 	for (const utf8_data &ud : utf8_fromcstr(run)) {
+		if (ud.size == 0)
+			break;
 		drawn_char dc{ gc };
 		utf8_copy(&dc.gc.data, &ud);
 		out.part[part].push_back(dc);
