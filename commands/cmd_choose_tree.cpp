@@ -4,6 +4,7 @@
 #include "commands/cmd_queue.h"
 #include "commands/cmd_table.h"
 #include "modes/window_buffer.h"
+#include "modes/window_client.h"
 #include "modes/window_tree.h"
 #include "server/paste.h"
 #include "server/server_client.h"
@@ -64,8 +65,7 @@ cmd_choose_tree_exec(cmd *self, cmdq_item *item)
 	} else if (self->entry == &cmd_choose_client_entry) {
 		if (server_client_how_many() == 0)
 			return CMD_RETURN_NORMAL;
-		// The client chooser is not built yet.
-		return cmd_exec_unavailable(self, item);
+		mode = &window_client_mode;
 	} else
 		mode = &window_tree_mode;
 
