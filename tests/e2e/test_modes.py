@@ -1,0 +1,53 @@
+"""Pane modes through the real server: entering the choosers and the clock
+from the command line and what the pane reports while it shows them, and
+find-window's match string staying text."""
+import time
+
+import pytest
+
+from test_session_commands import ok
+
+
+@pytest.fixture
+def session(ferl):
+    ok(ferl.run("new-session", "-d", "-s", "keep", "-x", "80", "-y", "24",
+                "exec sleep 60"))
+    return ferl
+
+
+def pane_mode(ferl):
+    return ok(ferl.run("list-panes", "-t", "keep",
+                       "-F", "#{pane_mode}")).strip()
+
+
+def test_entering_modes(session):
+    ferl = session
+    assert pane_mode(ferl) == ""
+    # Nothing to choose: the pane stays as it was.
+    ok(ferl.run("choose-buffer", "-t", "keep"))
+    ok(ferl.run("choose-client", "-t", "keep"))
+    assert pane_mode(ferl) == ""
+
+    ok(ferl.run("clock-mode", "-t", "keep"))
+    assert pane_mode(ferl) == "clock-mode"
+    ok(ferl.run("choose-tree", "-t", "keep"))
+    assert pane_mode(ferl) == "tree-mode"
+    ok(ferl.run("set-buffer", "x"))
+    ok(ferl.run("choose-buffer", "-t", "keep"))
+    assert pane_mode(ferl) == "buffer-mode"
+    # A mode already on the stack is raised, not entered again.
+    ok(ferl.run("clock-mode", "-t", "keep"))
+    assert pane_mode(ferl) == "clock-mode"
+
+
+def test_find_window_match_is_only_text(session):
+    ferl = session
+    marker = ferl.tmpdir / "ran"
+    ok(ferl.run("find-window", "-t", "keep", f"#(touch {marker})"))
+    assert pane_mode(ferl) == "tree-mode"
+    ok(ferl.run("find-window", "-N", "-t", "keep", "a}#{b"))
+    # A job would run in the background: give it time to show.
+    deadline = time.monotonic() + 2
+    while time.monotonic() < deadline:
+        assert not marker.exists()
+        time.sleep(0.1)
