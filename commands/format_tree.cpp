@@ -277,12 +277,15 @@ format_find_environ(format_tree *ft, std::string_view key, std::string *found)
 	return true;
 }
 
-// Backslash before each character a shell treats specially.
+// Backslash before each character a shell treats specially, and before a
+// leading "~", which the command language would expand to a home directory.
 static std::string
 format_quote(std::string_view s)
 {
 	std::string out;
 	out.reserve(s.size() * 2);
+	if (!s.empty() && s[0] == '~')
+		out += '\\';
 	for (char ch : s) {
 		if (strchr("|&;<>()$`\\\"'*?[# =%", ch) != nullptr && ch != '\0')
 			out += '\\';

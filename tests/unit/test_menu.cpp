@@ -1,6 +1,8 @@
 // Menus: building items, the key state machine and drawing the frame.
 #include "mode_world.h"
 
+#include "commands/cmd.h"
+#include "commands/cmd_parse.h"
 #include "modes/menu.h"
 #include "terminal/screen_write_menu.h"
 #include "terminal/mouse_event.h"
@@ -176,6 +178,34 @@ TEST_F(MenuTest, DrawingAFrameWithADimmedItem)
 	EXPECT_TRUE(gc.attr & GRID_ATTR_DIM);
 	EXPECT_FALSE(gc.attr & GRID_ATTR_REVERSE);
 	menu_free_cb(md);
+}
+
+}
+
+namespace {
+
+// Item commands are expanded before they are parsed: a name that a pane's
+// program chose, quoted with q:, stays one plain argument.
+TEST_F(MenuTest, QuotedNamesInCommandsStayText)
+{
+	window_pane *wp = make_pane();
+	cmd_find_state fs;
+	cmd_find_from_winlink_pane(&fs, session_find("s0")->curw, wp, 0);
+	for (const char *name : { "~root", "a' ; kill-server ; '", "x\"y" }) {
+		window_set_name(wp->window, name);
+		menu *m = menu_create("");
+		menu_item item = { "Rename", 'r',
+		    "rename-window -- #{q:window_name}" };
+		menu_add_item(m, &item, nullptr, nullptr, &fs);
+		cmd_parse_result pr = cmd_parse_from_string(
+		    m->items[0].command->c_str(), nullptr);
+		ASSERT_EQ(pr.status, CMD_PARSE_SUCCESS) << name;
+		ASSERT_EQ(pr.cmdlist->commands.size(), 1u) << name;
+		const cmd *c = pr.cmdlist->commands[0].get();
+		EXPECT_EQ(c->argv.back(), name);
+		cmd_list_free(pr.cmdlist);
+		menu_free(m);
+	}
 }
 
 }
