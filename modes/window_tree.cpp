@@ -2,6 +2,7 @@
 
 #include "commands/args.h"
 #include "commands/cmd_find.h"
+#include "commands/cmd_queue.h"
 #include "commands/format.h"
 #include "modes/mode_tree.h"
 #include "server/notify.h"
@@ -97,6 +98,7 @@ struct window_tree_modedata {
 	int squash_groups = 1;
 
 	std::vector<std::unique_ptr<window_tree_itemdata>> item_list;
+	std::string entered;
 
 	cmd_find_state fs;
 	window_tree_type type = WINDOW_TREE_NONE;
@@ -832,20 +834,77 @@ window_tree_key(window_mode_entry *wme, client *c, session *, winlink *,
 	}
 }
 
-// Kills the current item, or the tagged ones, after a "y" or "Y" answer.
-[[maybe_unused]] static void
-window_tree_kill_answer(window_tree_modedata *data, client *c,
-    const char *answer, bool tagged)
+static cmd_retval
+window_tree_command_done(cmdq_item *, void *modedata)
 {
-	if (data->dead || !window_tree_kill_confirmed(answer))
-		return;
-	if (tagged)
-		mode_tree_each_tagged(data->data, window_tree_kill_each, c,
-		    KEYCODE_NONE, 0);
-	else
-		window_tree_kill_each(data, mode_tree_get_current(data->data),
-		    c, KEYCODE_NONE);
-	mode_tree_build(data->data);
-	mode_tree_draw(data->data);
-	data->wp->flags |= PANE_REDRAW;
+	auto *data = static_cast<window_tree_modedata *>(modedata);
+	if (!data->dead) {
+		mode_tree_build(data->data);
+		mode_tree_draw(data->data);
+		data->wp->flags |= PANE_REDRAW;
+	}
+	window_tree_destroy(data);
+	return CMD_RETURN_NORMAL;
+}
+
+// Rebuilds the tree once what was queued for c has run; holds a reference
+// until then.
+static void
+window_tree_queue_done(window_tree_modedata *data, client *c)
+{
+	data->references++;
+	cmdq_append(c, cmdq_get_callback(window_tree_command_done, data));
+}
+
+window_tree_modedata *
+window_tree_prompt_hold(window_mode_entry *wme)
+{
+	auto *data = static_cast<window_tree_modedata *>(wme->data);
+	data->references++;
+	return data;
+}
+
+void
+window_tree_kill_answer(window_tree_modedata *data, client *c,
+    const char *answer, int tagged)
+{
+	if (!data->dead && window_tree_kill_confirmed(answer)) {
+		if (tagged)
+			mode_tree_each_tagged(data->data, window_tree_kill_each,
+			    c, KEYCODE_NONE, 0);
+		else {
+			void *item = mode_tree_get_current(data->data);
+			if (item != nullptr)
+				window_tree_kill_each(data, item, c,
+				    KEYCODE_NONE);
+		}
+		window_tree_queue_done(data, c);
+	}
+	window_tree_destroy(data);
+}
+
+static void
+window_tree_command_each(void *modedata, void *itemdata, client *c, key_code)
+{
+	auto *data = static_cast<window_tree_modedata *>(modedata);
+	auto *item = static_cast<window_tree_itemdata *>(itemdata);
+	cmd_find_state fs;
+	std::string name = window_tree_get_target(item, &fs);
+	if (!name.empty())
+		mode_tree_run_command(c, &fs, data->entered.c_str(),
+		    name.c_str());
+}
+
+void
+window_tree_command_answer(window_tree_modedata *data, client *c,
+    const char *command)
+{
+	if (!data->dead && command != nullptr && *command != '\0') {
+		data->entered = command;
+		mode_tree_each_tagged(data->data, window_tree_command_each, c,
+		    KEYCODE_NONE, 1);
+		data->entered.clear();
+		window_tree_queue_done(data, c);
+	}
+	window_tree_destroy(data);
 }

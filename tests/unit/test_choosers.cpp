@@ -3,6 +3,7 @@
 #include "command_world.h"
 
 #include "modes/window_mode.h"
+#include "modes/window_tree.h"
 #include "server/paste.h"
 #include "terminal/grid.h"
 
@@ -110,6 +111,47 @@ TEST_F(ChooserTest, TreeChooserEnterSwitchesAndQLeaves)
 	run(c, "choose-tree -t s");
 	key(wp, 'q');
 	EXPECT_TRUE(wp->modes.empty());
+}
+
+}
+
+namespace {
+
+TEST_F(ChooserTest, TreeKillAndCommandAnswers)
+{
+	client *c = attached_client("c", "s");
+	window_pane *wp = pane_of("s");
+	window *w = wp->window;
+	ASSERT_EQ(w->panes.size(), 2u);
+	u_int other = (w->panes[0] == wp ? w->panes[1] : w->panes[0])->id;
+
+	run(c, "choose-tree -t s");
+	window_mode_entry *wme = wp->modes.front().get();
+	key(wp, 'j');	// from the target pane to the other one
+	for (const char *answer : { "yes", "n", "", "yY" }) {
+		window_tree_kill_answer(window_tree_prompt_hold(wme), c, answer,
+		    0);
+	}
+	run(c, "display-message -p x");
+	EXPECT_EQ(w->panes.size(), 2u);
+	window_tree_kill_answer(window_tree_prompt_hold(wme), c, "Y", 0);
+	run(c, "display-message -p x");
+	EXPECT_EQ(w->panes.size(), 1u);
+	EXPECT_EQ(window_pane_find_by_id(other), nullptr);
+
+	// The current line is now the window (its only pane has no line).
+	window_tree_command_answer(window_tree_prompt_hold(wme), c,
+	    "rename-window -t '%%' renamed");
+	run(c, "display-message -p x");
+	EXPECT_EQ(w->name, "renamed");
+
+	// An answer after the mode has gone does nothing.
+	window_tree_modedata *held = window_tree_prompt_hold(wme);
+	key(wp, 'q');
+	ASSERT_TRUE(wp->modes.empty());
+	window_tree_kill_answer(held, c, "y", 0);
+	run(c, "display-message -p x");
+	EXPECT_EQ(session_find("s")->curw->window, w);
 }
 
 }
