@@ -14,6 +14,7 @@ namespace {
 struct fake_mode {
 	mode_tree_data *mtd = nullptr;
 	u_int n = 0;
+	int skip = -1;	// an item left out
 	bool nested = false;
 	int data[64] = {};
 	std::vector<key_code> menu_keys;
@@ -29,6 +30,8 @@ fake_build(void *modedata, mode_tree_sort_criteria *, uint64_t *,
 	for (u_int i = 0; i < fm->n; i++) {
 		std::string name = "i" + std::to_string(i);
 		if (filter != nullptr && name.find(filter) == std::string::npos)
+			continue;
+		if ((int)i == fm->skip)
 			continue;
 		mode_tree_item *mti = mode_tree_add(fm->mtd, nullptr,
 		    &fm->data[i], i, name.c_str(), "", -1);
@@ -166,6 +169,12 @@ TEST_F(ModeTreeTest, SearchWrapsAndNeverMatchesWhereItStarted)
 	EXPECT_STREQ(mode_tree_get_current_name(mtd), "c1");
 	EXPECT_EQ(mtd->line_list.size(), 6u);
 
+	mtd->current = 5;	// i3, the last line
+	mode_tree_search_set(mtd, "i");
+	EXPECT_STREQ(mode_tree_get_current_name(mtd), "i0");	// wrapped
+	mode_tree_search_set(mtd, "i");
+	EXPECT_STREQ(mode_tree_get_current_name(mtd), "i1");
+
 	mode_tree_search_set(mtd, "i3");
 	EXPECT_STREQ(mode_tree_get_current_name(mtd), "i3");
 	key = 'n';
@@ -191,6 +200,12 @@ TEST_F(ModeTreeTest, AStaleMenuChoiceDoesNothing)
 	fm.n = 2;	// line 2 goes away
 	mode_tree_build(mtd);
 	mode_tree_menu_callback(nullptr, 0, 'y', stale);
+	EXPECT_EQ(fm.menu_keys.size(), 1u);
+
+	stale = make(1);
+	fm.skip = 0;	// line 1 now shows another item
+	mode_tree_build(mtd);
+	mode_tree_menu_callback(nullptr, 0, 'z', stale);
 	EXPECT_EQ(fm.menu_keys.size(), 1u);
 	EXPECT_EQ(mtd->references, 1);
 }
