@@ -5,7 +5,7 @@ import time
 
 import pytest
 
-from test_session_commands import ok
+from test_session_commands import ok, wait_until
 
 
 @pytest.fixture
@@ -51,3 +51,22 @@ def test_find_window_match_is_only_text(session):
     while time.monotonic() < deadline:
         assert not marker.exists()
         time.sleep(0.1)
+
+
+def test_keys_drive_the_choosers(ferl):
+    out = ferl.tmpdir / "out"
+    ok(ferl.run("new-session", "-d", "-s", "keep", "-x", "80", "-y", "24",
+                f"stty raw -echo; cat > {out}"))
+    ok(ferl.run("choose-tree", "-t", "keep"))
+    ok(ferl.run("send-keys", "-t", "keep", "q"))
+    assert ok(ferl.run("list-panes", "-t", "keep",
+                       "-F", "#{pane_mode}")).strip() == ""
+
+    # Enter pastes the chosen buffer into the pane and leaves the mode.
+    ok(ferl.run("set-buffer", "-b", "one", "first"))
+    ok(ferl.run("set-buffer", "-b", "two", "second"))
+    ok(ferl.run("choose-buffer", "-t", "keep", "-O", "name"))
+    ok(ferl.run("send-keys", "-t", "keep", "Down", "Enter"))
+    wait_until(lambda: out.exists() and out.read_text() == "second")
+    assert ok(ferl.run("list-panes", "-t", "keep",
+                       "-F", "#{pane_mode}")).strip() == ""
