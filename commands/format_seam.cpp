@@ -38,11 +38,6 @@ format_seam_window_offset(client *, u_int *, u_int *, u_int *, u_int *)
 }
 
 void
-format_seam_mode_formats(format_tree *)
-{
-}
-
-void
 format_seam_mouse(format_tree *, cmdq_item *)
 {
 }

@@ -1,5 +1,5 @@
 // What format trees need from pieces that land later: client terminals and
-// key tables, the pane modes' default formats and the mouse event
+// key tables and the mouse event
 // of a command. Each function is one narrow call that becomes the real one
 // when its piece lands.
 #pragma once
@@ -24,7 +24,5 @@ const char *format_seam_client_key_table(client *c);
 bool format_seam_window_offset(client *c, u_int *ox, u_int *oy, u_int *sx,
     u_int *sy);
 
-// Adds "NAME_mode_format" for every pane mode with a default format.
-void format_seam_mode_formats(format_tree *ft);
 // Adds the mouse variables of the item's mouse event.
 void format_seam_mouse(format_tree *ft, cmdq_item *item);

@@ -4,6 +4,7 @@
 #include "commands/cmd_queue.h"
 #include "commands/format_internal.h"
 #include "commands/format_seam.h"
+#include "modes/window_mode.h"
 #include "server/environ.h"
 #include "server/ferl.h"
 #include "server/log.h"
@@ -81,7 +82,7 @@ format_create(client *c, cmdq_item *item, uint32_t tag, int flags)
 	format_add_cb(ft, "pid", format_cb_pid);
 	format_add_text(ft, "socket_path", socket_path);
 	format_add_tv(ft, "start_time", &start_time);
-	format_seam_mode_formats(ft);
+	window_mode_add_default_formats(ft);
 
 	if (item != nullptr) {
 		if (item->cmd != nullptr)

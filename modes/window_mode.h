@@ -34,3 +34,9 @@ struct window_mode {
 	    winlink *wl, args *a, mouse_event *m);
 	void (*formats)(window_mode_entry *wme, format_tree *ft);
 };
+
+// Every mode record, in name order, ended by a null entry. Format trees
+// define "NAME_mode_format" (the name's first "-" made "_") for each one
+// with a default format: window_mode_add_default_formats.
+extern const window_mode *const window_mode_list[];
+void window_mode_add_default_formats(format_tree *ft);

@@ -4,6 +4,7 @@
 
 #include "commands/args.h"
 #include "commands/cmd_find.h"
+#include "commands/format.h"
 #include "modes/mode_tree.h"
 #include "modes/window_tree.h"
 
@@ -101,6 +102,24 @@ TEST_F(WindowTreeTest, FindWindowFilter)
 		EXPECT_EQ(cmd_find_window_filter(a.get(), "ab"), c.filter);
 	}
 	EXPECT_EQ(cmd_find_window_escape("#(touch x),}"), "##(touch x)#,#}");
+}
+
+}
+
+namespace {
+
+TEST_F(WindowTreeTest, EveryFormatTreeKnowsTheChoosersFormats)
+{
+	EXPECT_EQ(format_single(nullptr, "#{buffer_mode_format}", nullptr,
+	    nullptr, nullptr, nullptr),
+	    "#{buffer_size} bytes (#{t:buffer_created})");
+	EXPECT_EQ(format_single(nullptr, "#{client_mode_format}", nullptr,
+	    nullptr, nullptr, nullptr).substr(0, 23),
+	    "session #{session_name}");
+	EXPECT_EQ(format_single(nullptr, "#{tree_mode_format}", nullptr,
+	    nullptr, nullptr, nullptr), window_tree_mode.default_format);
+	EXPECT_EQ(format_single(nullptr, "#{clock_mode_format}", nullptr,
+	    nullptr, nullptr, nullptr), "");
 }
 
 }
