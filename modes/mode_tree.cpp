@@ -179,11 +179,9 @@ mode_tree_count_tagged(mode_tree_data *mtd)
 	return n;
 }
 
-void
-mode_tree_each_tagged(mode_tree_data *mtd, mode_tree_each_cb cb, client *c,
-    key_code key, int current)
+std::vector<void *>
+mode_tree_tagged_items(mode_tree_data *mtd, int current)
 {
-	// The callback may rebuild the tree: collect first.
 	std::vector<void *> chosen;
 	for (const mode_tree_line &line : mtd->line_list) {
 		if (line.item->tagged)
@@ -191,7 +189,15 @@ mode_tree_each_tagged(mode_tree_data *mtd, mode_tree_each_cb cb, client *c,
 	}
 	if (chosen.empty() && current && !mtd->line_list.empty())
 		chosen.push_back(mtd->line_list[mtd->current].item->itemdata);
-	for (void *itemdata : chosen)
+	return chosen;
+}
+
+void
+mode_tree_each_tagged(mode_tree_data *mtd, mode_tree_each_cb cb, client *c,
+    key_code key, int current)
+{
+	// The callback may rebuild the tree: collect first.
+	for (void *itemdata : mode_tree_tagged_items(mtd, current))
 		cb(mtd->modedata, itemdata, c, key);
 }
 

@@ -133,6 +133,9 @@ void mode_tree_expand(mode_tree_data *mtd, uint64_t tag);
 void mode_tree_up(mode_tree_data *mtd, int wrap);
 void mode_tree_down(mode_tree_data *mtd, int wrap);
 u_int mode_tree_count_tagged(mode_tree_data *mtd);
+// The itemdata of every tagged item in line order, or of the current one
+// when none is tagged and current is set.
+std::vector<void *> mode_tree_tagged_items(mode_tree_data *mtd, int current);
 void mode_tree_each_tagged(mode_tree_data *mtd, mode_tree_each_cb cb,
     client *c, key_code key, int current);
 

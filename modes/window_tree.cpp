@@ -869,15 +869,20 @@ window_tree_kill_answer(window_tree_modedata *data, client *c,
     const char *answer, int tagged)
 {
 	if (!data->dead && window_tree_kill_confirmed(answer)) {
+		// Killing may end this mode (its own pane or session may go),
+		// which frees the tree and its items: work from copies.
+		std::vector<void *> chosen;
 		if (tagged)
-			mode_tree_each_tagged(data->data, window_tree_kill_each,
-			    c, KEYCODE_NONE, 0);
-		else {
-			void *item = mode_tree_get_current(data->data);
-			if (item != nullptr)
-				window_tree_kill_each(data, item, c,
-				    KEYCODE_NONE);
+			chosen = mode_tree_tagged_items(data->data, 0);
+		else if (mode_tree_get_current(data->data) != nullptr)
+			chosen.push_back(mode_tree_get_current(data->data));
+		std::vector<window_tree_itemdata> items;
+		for (void *itemdata : chosen) {
+			items.push_back(
+			    *static_cast<window_tree_itemdata *>(itemdata));
 		}
+		for (window_tree_itemdata &item : items)
+			window_tree_kill_each(data, &item, c, KEYCODE_NONE);
 		window_tree_queue_done(data, c);
 	}
 	window_tree_destroy(data);

@@ -155,3 +155,29 @@ TEST_F(ChooserTest, TreeKillAndCommandAnswers)
 }
 
 }
+
+namespace {
+
+// Killing the tagged panes, the chooser's own first, ends the mode in the
+// middle of the kills.
+TEST_F(ChooserTest, TreeKillsTheChoosersOwnPane)
+{
+	client *c = attached_client("c", "s");
+	make_session("t");
+	window_pane *wp = pane_of("s");
+	window *w = wp->window;
+	ASSERT_EQ(w->panes[0], wp);
+
+	run(c, "choose-tree -t s");
+	window_mode_entry *wme = wp->modes.front().get();
+	// Lines: s, its window, its two panes (the current line), t, ...
+	key(wp, 't');
+	key(wp, 'j');
+	key(wp, 't');
+	window_tree_kill_answer(window_tree_prompt_hold(wme), c, "y", 1);
+	run(c, "display-message -p x");
+	EXPECT_EQ(session_find("s"), nullptr);
+	EXPECT_NE(session_find("t"), nullptr);
+}
+
+}
