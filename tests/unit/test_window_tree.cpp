@@ -123,3 +123,34 @@ TEST_F(WindowTreeTest, EveryFormatTreeKnowsTheChoosersFormats)
 }
 
 }
+
+namespace {
+
+// A session's preview: its windows side by side, each labelled, the
+// current one first here; three 24-column boxes fit in 76 columns.
+TEST_F(WindowTreeTest, SessionPreviewShowsWindowsSideBySide)
+{
+	window_pane *wp = make_pane(80, 24);
+	session *s = session_find("s0");
+	new_window(s);
+	new_window(s);
+	for (auto &[idx, wl] : s->windows)
+		window_set_name(wl->window, ("w" + std::to_string(idx)).c_str());
+
+	cmd_find_state fs;
+	cmd_find_from_winlink_pane(&fs, s->curw, wp, 0);
+	auto a = args_parse("s", { "choose-tree", "-s" });
+	ASSERT_EQ(window_pane_set_mode(wp, &window_tree_mode, &fs, a.get()),
+	    0);
+	screen *sc = wp->screen;
+	EXPECT_EQ(row(sc, 12).substr(0, 30), "l s0 (sort: index)qqqqqqqqqqqq");
+	// Boxes of 76 / 3 = 25 columns less the separator (the last one
+	// takes the remainder); each label's own box sits round its middle.
+	std::string label = row(sc, 18);
+	EXPECT_NE(label.find("x 0:w0 x"), std::string::npos) << label;
+	EXPECT_NE(label.find("x 1:w1 x"), std::string::npos) << label;
+	EXPECT_NE(label.find("x 2:w2 x"), std::string::npos) << label;
+	window_pane_reset_mode_all(wp);
+}
+
+}
