@@ -181,3 +181,25 @@ TEST_F(ChooserTest, TreeKillsTheChoosersOwnPane)
 }
 
 }
+
+namespace {
+
+// The item menu's Select and Expand do what Enter and Right do.
+TEST_F(ChooserTest, TreeMenuSelectAndExpand)
+{
+	client *c = attached_client("c", "s");
+	make_session("t");
+	window_pane *wp = pane_of("s");
+
+	run(c, "choose-tree -s -t s");
+	EXPECT_EQ(row(wp->screen, 1).substr(0, 8), "(1)  + t");
+	window_pane_key(wp, c, nullptr, nullptr, 'R', nullptr);
+	EXPECT_EQ(row(wp->screen, 0).substr(0, 8), "(0)  - s");
+	window_pane_key(wp, c, nullptr, nullptr, KEYC_END, nullptr);
+	window_pane_key(wp, c, nullptr, nullptr, 'E', nullptr);
+	EXPECT_TRUE(wp->modes.empty());
+	run(c, "display-message -p x");
+	EXPECT_EQ(c->session, session_find("t"));
+}
+
+}
