@@ -67,15 +67,11 @@ window_clock_set_source(window_clock_source fn)
 	return old;
 }
 
-static void
-window_clock_timer_callback(int, short, void *arg)
+void
+window_clock_tick(window_mode_entry *wme)
 {
-	auto *wme = static_cast<window_mode_entry *>(arg);
 	auto *data = static_cast<window_clock_mode_data *>(wme->data);
 	window_pane *wp = wme->wp;
-
-	timeval tv = { 1, 0 };
-	evtimer_add(data->timer.get(), &tv);
 
 	if (wp->modes.empty() || wp->modes.front().get() != wme)
 		return;
@@ -90,6 +86,17 @@ window_clock_timer_callback(int, short, void *arg)
 
 	window_clock_draw_screen(wme);
 	wp->flags |= PANE_REDRAW;
+}
+
+static void
+window_clock_timer_callback(int, short, void *arg)
+{
+	auto *wme = static_cast<window_mode_entry *>(arg);
+	auto *data = static_cast<window_clock_mode_data *>(wme->data);
+
+	timeval tv = { 1, 0 };
+	evtimer_add(data->timer.get(), &tv);
+	window_clock_tick(wme);
 }
 
 static screen *

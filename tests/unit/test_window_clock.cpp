@@ -9,7 +9,8 @@
 
 namespace {
 
-time_t fixed_time = 1767258300;	// 2026-01-01 09:05:00 UTC
+constexpr time_t clock_start = 1767258300;	// 2026-01-01 09:05:00 UTC
+time_t fixed_time = clock_start;
 
 time_t
 fixed_clock()
@@ -30,6 +31,7 @@ protected:
 		old_tz = tz != nullptr ? tz : "";
 		setenv("TZ", "UTC", 1);
 		tzset();
+		fixed_time = clock_start;
 		old = window_clock_set_source(fixed_clock);
 	}
 
@@ -79,6 +81,24 @@ TEST_F(WindowClockTest, TwelveHourStyleLeavesGapsForBlanks)
 	    "......#####.......#####.#####.......#####.#...#.");
 	EXPECT_EQ(bg_row(wp->screen, 4),
 	    "......#####.......#####.#####.......#...#.#...#.");
+	window_pane_reset_mode_all(wp);
+}
+
+TEST_F(WindowClockTest, RedrawsWhenTheMinuteChanges)
+{
+	window_pane *wp = make_pane(40, 3);
+	ASSERT_EQ(window_pane_set_mode(wp, &window_clock_mode, nullptr,
+	    nullptr), 0);
+	window_mode_entry *wme = wp->modes.front().get();
+	fixed_time = clock_start + 54;	// 09:05:54: same minute
+	wp->flags &= ~PANE_REDRAW;
+	window_clock_tick(wme);
+	EXPECT_FALSE(wp->flags & PANE_REDRAW);
+
+	fixed_time = clock_start + 60;
+	window_clock_tick(wme);
+	EXPECT_TRUE(wp->flags & PANE_REDRAW);
+	EXPECT_EQ(row(wp->screen, 1), std::string(18, ' ') + "09:06");
 	window_pane_reset_mode_all(wp);
 }
 
