@@ -1,6 +1,7 @@
 """Pane modes through the real server: entering the choosers and the clock
 from the command line and what the pane reports while it shows them, and
 find-window's match string staying text."""
+import re
 import time
 
 import pytest
@@ -70,3 +71,25 @@ def test_keys_drive_the_choosers(ferl):
     wait_until(lambda: out.exists() and out.read_text() == "second")
     assert ok(ferl.run("list-panes", "-t", "keep",
                        "-F", "#{pane_mode}")).strip() == ""
+
+
+def test_attached_client_sees_the_chooser(ferl):
+    screen = ferl.spawn("new-session", "-s", "t", "exec sleep 60")
+    screen.wait_for(lambda rows: ok(ferl.run("list-clients")) != "")
+    ok(ferl.run("choose-tree", "-t", "t"))
+    screen.wait_for("(0)  - t: 1 windows (attached)")
+    ok(ferl.run("send-keys", "-t", "t", "q"))
+    screen.wait_for(lambda rows: not any("(0)" in r for r in rows))
+
+
+def test_attached_client_sees_the_clock(ferl):
+    # Too low for big digits: the time shows as text, centred (15 - 2).
+    screen = ferl.spawn("new-session", "-s", "t", "exec sleep 60",
+                        cols=30, rows=5)
+    screen.wait_for(lambda rows: ok(ferl.run("list-clients")) != "")
+    ok(ferl.run("set-option", "-w", "-t", "t", "clock-mode-style", "24"))
+    ok(ferl.run("clock-mode", "-t", "t"))
+    screen.wait_for(lambda rows: any(
+        re.fullmatch(r" {13}\d\d:\d\d", r) for r in rows))
+    ok(ferl.run("send-keys", "-t", "t", "x"))
+    screen.wait_for(lambda rows: not any(r.strip() for r in rows))
