@@ -9,8 +9,14 @@
 #include "modes/window_copy.h"
 #include "modes/window_copy_internal.h"
 #include "modes/window_mode.h"
+#include "server/job.h"
 #include "server/paste.h"
+#include "server/proc.h"
+#include "server/server.h"
 #include "terminal/input.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <string>
@@ -385,6 +391,62 @@ TEST_F(CopyMode, FormatsAndLeaving)
 	run({ "cancel" });
 	EXPECT_EQ(wme(), nullptr);
 	EXPECT_EQ(wp->screen, &wp->base);
+}
+
+std::string
+read_file(const std::string &path)
+{
+	std::string out;
+	if (FILE *f = fopen(path.c_str(), "r")) {
+		char buf[256];
+		size_t n;
+		while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+			out.append(buf, n);
+		fclose(f);
+	}
+	return out;
+}
+
+TEST_F(CopyMode, CopyPipeGivesTheCommandTheSelection)
+{
+	char tmpl[] = "/tmp/ferl-copy-pipe-XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	std::string dir = tmpl;
+
+	server_proc = proc_start("server");
+	make(10, 4, fixture);
+	// The title is the pane program's: it reaches the command as text.
+	std::string title = "$(touch " + dir + "/ran) x'y";
+	screen_set_title(&wp->base, title);
+	enter();
+	place(0, 1, 0);
+	run({ "begin-selection" });
+	place(3, 1, 0);
+	run({ "copy-pipe-and-cancel", "cat > " + dir + "/out; printf %s "
+	    "'#{pane_title}' > " + dir + "/title" });
+	EXPECT_EQ(wme(), nullptr);
+	EXPECT_EQ(top_buffer(), "foo");
+
+	EXPECT_TRUE(test_loop_until([&] {
+		return read_file(dir + "/title") == title &&
+		    read_file(dir + "/out") == "foo";
+	})) << read_file(dir + "/title");
+	EXPECT_NE(access((dir + "/ran").c_str(), F_OK), 0);
+
+	for (job *j : std::vector<job *>(all_jobs.begin(), all_jobs.end())) {
+		int status;
+		pid_t pid = j->pid;
+		if (pid != -1 && waitpid(pid, &status, 0) == pid)
+			job_died(pid, status);
+	}
+	test_loop_until([] { return all_jobs.empty(); });
+	while (!all_jobs.empty())
+		job_free(all_jobs.front());
+	delete server_proc;
+	server_proc = nullptr;
+	unlink((dir + "/out").c_str());
+	unlink((dir + "/title").c_str());
+	rmdir(dir.c_str());
 }
 
 // A fixture for searching: three "abc" on a 10x5 screen, one in capitals.

@@ -1,0 +1,54 @@
+"""Copy mode through the real server, with the commands that exist without
+an attached terminal: copy-mode and its flags, read back with list-panes
+formats and capture-pane."""
+from waiting import wait_until
+
+MODE = "#{pane_mode}|#{scroll_position}|#{copy_cursor_x},#{copy_cursor_y}"
+
+
+def ok(ferl, *args):
+    r = ferl.run(*args)
+    assert r.status == 0, (args, r.stderr)
+    return r.stdout
+
+
+def pane(ferl, fmt=MODE):
+    return ok(ferl, "list-panes", "-t", "s", "-F", fmt).rstrip("\n")
+
+
+def test_output_waits_while_copy_mode_is_on(ferl):
+    # The program writes "after" (and says so) once told to; copy mode
+    # holds it back, and it appears once the mode ends.
+    go, done = ferl.tmpdir / "go", ferl.tmpdir / "done"
+    script = ferl.tmpdir / "p.sh"
+    script.write_text("echo before\n"
+                      f"while [ ! -e {go} ]; do sleep 0.05; done\n"
+                      f"echo after; touch {done}; exec sleep 300\n")
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       f"sh {script}")
+    captured = lambda: ok(ferl, "capture-pane", "-p", "-t", "s")
+    wait_until(lambda: "before" in captured(), what="the first line")
+
+    ok(ferl, "copy-mode", "-t", "s")
+    assert pane(ferl).startswith("copy-mode|0|")
+    go.touch()
+    wait_until(done.exists, what="the program's second line")
+    assert "after" not in captured()
+
+    ok(ferl, "copy-mode", "-q", "-t", "s")
+    assert pane(ferl, "#{pane_mode}") == ""
+    wait_until(lambda: "after" in captured(), what="the held output")
+
+
+def test_copy_mode_pages_up_and_leaves(ferl):
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       "seq 100; exec sleep 300")
+    wait_until(lambda: "100" in ok(ferl, "capture-pane", "-p", "-t", "s"),
+               what="the output")
+    ok(ferl, "copy-mode", "-u", "-t", "s")
+    assert pane(ferl).startswith("copy-mode|8|")
+    # Again on a pane already in copy mode: one more page.
+    ok(ferl, "copy-mode", "-u", "-t", "s")
+    assert pane(ferl).startswith("copy-mode|16|")
+    ok(ferl, "copy-mode", "-q", "-t", "s")
+    assert pane(ferl, "#{pane_mode}") == ""
