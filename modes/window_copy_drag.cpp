@@ -4,7 +4,6 @@
 #include "modes/window_copy_internal.h"
 
 #include "commands/cmd_mouse.h"
-#include "modes/window_copy_seam.h"
 #include "modes/window_mode.h"
 #include "server/object_server_seam.h"
 #include "terminal/mouse_event.h"
@@ -43,7 +42,7 @@ window_copy_drag_update(client *c, mouse_event *m)
 		evtimer_del(data->dragtimer.get());
 
 	u_int x, y;
-	if (window_copy_seam_mouse_at(wp, m, &x, &y, false) != 0)
+	if (cmd_mouse_at(wp, m, &x, &y, false) != 0)
 		return;
 	u_int old_cx = data->cx, old_cy = data->cy;
 
@@ -87,13 +86,13 @@ window_copy_drag_release(client *c, mouse_event *m)
 void
 window_copy_mouse_cursor(mouse_event *m)
 {
-	if (m == nullptr || !m->valid || window_copy_seam_mouse_wheel(m))
+	if (m == nullptr || !m->valid || (m->b & MOUSE_MASK_WHEEL))
 		return;
 	window_pane *wp;
 	window_mode_entry *wme = window_copy_mouse_mode(m, &wp);
 	u_int x, y;
 	if (wme == nullptr ||
-	    window_copy_seam_mouse_at(wp, m, &x, &y, false) != 0)
+	    cmd_mouse_at(wp, m, &x, &y, false) != 0)
 		return;
 	window_copy_update_cursor(wme, x, y);
 }
@@ -107,7 +106,7 @@ window_copy_start_drag(client *c, mouse_event *m)
 	    (wme = window_copy_mouse_mode(m, &wp)) == nullptr)
 		return;
 	u_int x, y;
-	if (window_copy_seam_mouse_at(wp, m, &x, &y, true) != 0)
+	if (cmd_mouse_at(wp, m, &x, &y, true) != 0)
 		return;
 	window_copy_mode_data *data = window_copy_data(wme);
 

@@ -1,6 +1,8 @@
 """Copy mode through the real server, with the commands that exist without
 an attached terminal: copy-mode and its flags, read back with list-panes
 formats and capture-pane."""
+import pytest
+
 from waiting import wait_until
 
 MODE = "#{pane_mode}|#{scroll_position}|#{copy_cursor_x},#{copy_cursor_y}"
@@ -52,3 +54,39 @@ def test_copy_mode_pages_up_and_leaves(ferl):
     assert pane(ferl).startswith("copy-mode|16|")
     ok(ferl, "copy-mode", "-q", "-t", "s")
     assert pane(ferl, "#{pane_mode}") == ""
+
+
+@pytest.mark.parametrize("keys,expected", [("emacs", "bet"), ("vi", "beta")])
+def test_search_select_and_copy(ferl, keys, expected):
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       "printf 'alpha beta\\ngamma delta\\n'; exec sleep 300")
+    wait_until(lambda: "delta" in ok(ferl, "capture-pane", "-p", "-t", "s"),
+               what="the output")
+    ok(ferl, "set", "-gw", "mode-keys", keys)
+    ok(ferl, "copy-mode", "-t", "s")
+    ok(ferl, "send-keys", "-t", "s", "-X", "search-backward", "BETA")
+    # An upper-case letter makes case count: nothing found.
+    assert pane(ferl).endswith("|0,2")
+    ok(ferl, "send-keys", "-t", "s", "-X", "search-backward", "beta")
+    assert pane(ferl).endswith("|6,0")
+    ok(ferl, "send-keys", "-t", "s", "-X", "begin-selection")
+    ok(ferl, "send-keys", "-t", "s", "-X", "-N", "3", "cursor-right")
+    ok(ferl, "send-keys", "-t", "s", "-X", "copy-selection-and-cancel")
+    assert pane(ferl, "#{pane_mode}") == ""
+    assert ok(ferl, "show-buffer") == expected
+
+
+def test_copy_pipe_writes_the_selection(ferl):
+    out = ferl.tmpdir / "out"
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       "printf 'one two\\n'; exec sleep 300")
+    wait_until(lambda: "two" in ok(ferl, "capture-pane", "-p", "-t", "s"),
+               what="the output")
+    ok(ferl, "copy-mode", "-t", "s")
+    ok(ferl, "send-keys", "-t", "s", "-X", "history-top")
+    ok(ferl, "send-keys", "-t", "s", "-X", "select-line")
+    ok(ferl, "send-keys", "-t", "s", "-X", "copy-pipe-and-cancel",
+       f"cat > {out}")
+    wait_until(lambda: out.exists() and out.read_text() == "one two",
+               what="the pipe's file")
+    assert ok(ferl, "show-buffer") == "one two"
