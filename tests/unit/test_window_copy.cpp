@@ -474,6 +474,11 @@ TEST_F(CopyMode, SearchCasesAndCounts)
 	    std::make_pair(0u, 0u));
 	EXPECT_EQ(data()->searchthis, 3);
 	EXPECT_EQ(wp->searchstr, "abc");
+	// Backwards, a match starting just left of the cursor counts.
+	place(5, 1, 0);
+	run({ "search-again" });
+	EXPECT_EQ(std::make_pair(data()->cx, data()->cy),
+	    std::make_pair(4u, 1u));
 
 	// An upper-case letter makes case count.
 	run({ "search-forward", "ABC" });
