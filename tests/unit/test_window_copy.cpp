@@ -312,6 +312,39 @@ TEST_F(CopyMode, ExtractionTable)
 	}
 }
 
+TEST_F(CopyMode, BracketsAndWords)
+{
+	make(20, 3, "f(a[b]c) x\r\none two\r\n");
+	enter();
+	place(1, 0, 0);
+	run({ "next-matching-bracket" });
+	EXPECT_EQ(data()->cx, 7u);
+	run({ "previous-matching-bracket" });
+	EXPECT_EQ(data()->cx, 1u);
+	place(5, 0, 0);
+	run({ "previous-matching-bracket" });
+	EXPECT_EQ(data()->cx, 3u);
+	// vi keys on a closing bracket go back to the opening one.
+	window_pane_reset_mode_all(wp);
+	set_keys("vi");
+	enter();
+	place(7, 0, 0);
+	run({ "next-matching-bracket" });
+	EXPECT_EQ(data()->cx, 1u);
+	set_keys("emacs");
+
+	// select-word on a separator between two words takes the one before.
+	place(3, 1, 0);
+	run({ "select-word" });
+	run({ "copy-selection" });
+	EXPECT_EQ(top_buffer(), "one");
+	// select-line takes the whole line.
+	place(5, 1, 0);
+	run({ "select-line" });
+	run({ "copy-selection" });
+	EXPECT_EQ(top_buffer(), "one two");
+}
+
 TEST_F(CopyMode, CopyingAndAppending)
 {
 	make(10, 4, fixture);
