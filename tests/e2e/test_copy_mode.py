@@ -90,3 +90,16 @@ def test_copy_pipe_writes_the_selection(ferl):
     wait_until(lambda: out.exists() and out.read_text() == "one two",
                what="the pipe's file")
     assert ok(ferl, "show-buffer") == "one two"
+
+
+def test_run_shell_output_for_a_pane_is_shown_in_view_mode(ferl):
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       "exec sleep 300")
+    assert ok(ferl, "run-shell", "-t", "s", "echo first; echo second") == ""
+    wait_until(lambda: pane(ferl, "#{pane_mode}") == "view-mode",
+               what="view mode")
+    assert pane(ferl, "#{copy_cursor_line}").startswith("first ")
+    ok(ferl, "send-keys", "-t", "s", "-X", "cursor-down")
+    assert pane(ferl, "#{copy_cursor_line}") == "second"
+    ok(ferl, "send-keys", "-t", "s", "-X", "cancel")
+    assert pane(ferl, "#{pane_mode}") == ""
