@@ -150,7 +150,9 @@ window_copy_init(window_mode_entry *wme, cmd_find_state *, args *a)
 	// Only reading stops: the program's output waits in the
 	// pseudo-terminal (the program blocks once it is full) and none of it
 	// is lost, while what is written to the program still goes.
-	if (wp->fd != -1 && wp->event != nullptr && wp->disabled++ == 0)
+	// Counted whether or not the pane has a program: respawning closes
+	// the old one before the modes go.
+	if (wp->disabled++ == 0 && wp->fd != -1 && wp->event != nullptr)
 		bufferevent_disable(wp->event.get(), EV_READ);
 
 	data->backing = &wp->base;
@@ -194,8 +196,8 @@ window_copy_free(window_mode_entry *wme)
 	window_copy_mode_data *data = window_copy_data(wme);
 
 	data->dragtimer.reset();
-	if (data->backing == &wp->base && wp->fd != -1 &&
-	    wp->event != nullptr && wp->disabled != 0 && --wp->disabled == 0)
+	if (data->backing == &wp->base && wp->disabled != 0 &&
+	    --wp->disabled == 0 && wp->fd != -1 && wp->event != nullptr)
 		bufferevent_enable(wp->event.get(), EV_READ);
 
 	screen_free(&data->screen);

@@ -18,16 +18,21 @@ def pane(ferl, fmt=MODE):
     return ok(ferl, "list-panes", "-t", "s", "-F", fmt).rstrip("\n")
 
 
-def test_output_waits_while_copy_mode_is_on(ferl):
+@pytest.mark.parametrize("respawned", [False, True])
+def test_output_waits_while_copy_mode_is_on(ferl, respawned):
     # The program writes "after" (and says so) once told to; copy mode
-    # holds it back, and it appears once the mode ends.
+    # holds it back, and it appears once the mode ends. Also after the
+    # pane's program was respawned while the pane was in copy mode.
     go, done = ferl.tmpdir / "go", ferl.tmpdir / "done"
     script = ferl.tmpdir / "p.sh"
     script.write_text("echo before\n"
                       f"while [ ! -e {go} ]; do sleep 0.05; done\n"
                       f"echo after; touch {done}; exec sleep 300\n")
-    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
-       f"sh {script}")
+    first = "exec sleep 300" if respawned else f"sh {script}"
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10", first)
+    if respawned:
+        ok(ferl, "copy-mode", "-t", "s")
+        ok(ferl, "respawn-pane", "-k", "-t", "s", f"sh {script}")
     captured = lambda: ok(ferl, "capture-pane", "-p", "-t", "s")
     wait_until(lambda: "before" in captured(), what="the first line")
 

@@ -421,9 +421,16 @@ TEST_F(CopyMode, FormatsAndLeaving)
 	    "copy-mode 5,3 11 2-5 line|last line");
 	format_free(ft);
 
+	// Copy mode holds the pane's reading back; view mode does not.
+	EXPECT_EQ(wp->disabled, 1u);
+	window_pane_set_mode(wp, &window_view_mode, nullptr, nullptr);
+	window_pane_reset_mode(wp);
+	EXPECT_EQ(wp->disabled, 1u);
+
 	run({ "cancel" });
 	EXPECT_EQ(wme(), nullptr);
 	EXPECT_EQ(wp->screen, &wp->base);
+	EXPECT_EQ(wp->disabled, 0u);
 }
 
 std::string
