@@ -4,7 +4,6 @@
 #include "modes/window_copy_internal.h"
 
 #include "commands/format.h"
-#include "modes/window_copy_seam.h"
 #include "server/environ.h"
 #include "server/job.h"
 #include "server/log.h"
@@ -14,6 +13,7 @@
 #include "server/session.h"
 #include "server/window.h"
 #include "terminal/screen_write.h"
+#include "terminal/tty_term.h"
 
 #include <event2/bufferevent.h>
 
@@ -173,7 +173,7 @@ window_copy_copy_line(window_copy_mode_data *data, std::string *buf,
 		if (gc.flags & GRID_FLAG_PADDING)
 			continue;
 		if (gc.data.size == 1 && (gc.attr & GRID_ATTR_CHARSET)) {
-			const char *s = window_copy_seam_acs(gc.data.data[0]);
+			const char *s = tty_acs_get(nullptr, gc.data.data[0]);
 			if (s != nullptr && strlen(s) <= UTF8_SIZE) {
 				buf->append(s);
 				continue;

@@ -345,6 +345,17 @@ TEST_F(CopyMode, BracketsAndWords)
 	EXPECT_EQ(top_buffer(), "one two");
 }
 
+TEST_F(CopyMode, LineDrawingIsCopiedAsText)
+{
+	make(10, 3, "\033(0lq\033(Bx");
+	enter();
+	place(0, 0, 0);
+	run({ "begin-selection" });
+	place(3, 0, 0);
+	run({ "copy-selection" });
+	EXPECT_EQ(top_buffer(), "\xe2\x94\x8c\xe2\x94\x80x");
+}
+
 TEST_F(CopyMode, CopyingAndAppending)
 {
 	make(10, 4, fixture);
