@@ -1,6 +1,8 @@
 """Copy mode through the real server, with the commands that exist without
 an attached terminal: copy-mode and its flags, read back with list-panes
 formats and capture-pane."""
+import re
+
 import pytest
 
 from waiting import wait_until
@@ -108,3 +110,23 @@ def test_run_shell_output_for_a_pane_is_shown_in_view_mode(ferl):
     assert pane(ferl, "#{copy_cursor_line}") == "second"
     ok(ferl, "send-keys", "-t", "s", "-X", "cancel")
     assert pane(ferl, "#{pane_mode}") == ""
+
+
+def test_attached_terminal_shows_copy_mode(ferl):
+    screen = ferl.spawn("new-session", "-s", "s", "seq 50; exec sleep 300")
+    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
+               timeout=20, what="a client attached")
+    screen.wait_for("50")
+    ok(ferl, "copy-mode", "-t", "s")
+    rows = screen.wait_for(
+        lambda rows: re.search(r" \[0/\d+\]$", rows[0]) is not None)
+    hsize = re.search(r"\[0/(\d+)\]$", rows[0]).group(1)
+    ok(ferl, "send-keys", "-t", "s", "-X", "search-backward", "4")
+    screen.wait_for(lambda rows: re.search(
+        r"\(1/\d+ results\) \[0/" + hsize + r"\]$", rows[0]) is not None)
+    ok(ferl, "send-keys", "-t", "s", "-X", "-N", "3", "scroll-up")
+    screen.wait_for(lambda rows: rows[0].endswith(f"[3/{hsize}]"))
+    ok(ferl, "send-keys", "-t", "s", "-X", "cancel")
+    screen.wait_for(lambda rows: not rows[0].endswith("]"))
+    assert ferl.run("detach-client").status == 0
+    screen.wait_exit()
