@@ -1,6 +1,7 @@
-"""Copy mode through the real server, with the commands that exist without
-an attached terminal: copy-mode and its flags, read back with list-panes
-formats and capture-pane."""
+"""Copy mode through the real server: copy-mode and its flags, and its
+commands run with send-keys -X (typed keys do not reach it yet), read back
+with list-panes formats, capture-pane, paste buffers and an attached
+terminal."""
 import re
 
 import pytest
