@@ -4,10 +4,13 @@
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
+#include "modes/window_copy.h"
 #include "server/environ.h"
 #include "server/ferl.h"
 #include "server/log.h"
 #include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
 #include "server/server_client.h"
 #include "server/xmalloc.h"
 
@@ -42,7 +45,6 @@ cfg_client_done(cmdq_item *item, void *)
 		cfg_item = item;
 		return CMD_RETURN_WAIT;
 	}
-	cfg_seam_unshown_causes(item);
 	return CMD_RETURN_NORMAL;
 }
 
@@ -57,7 +59,6 @@ cfg_done(cmdq_item *, void *)
 		cfg_show_causes(sessions.begin()->second);
 
 	if (cfg_item != nullptr) {
-		cfg_seam_unshown_causes(cfg_item);
 		cmdq_continue(cfg_item);
 		cfg_item = nullptr;
 	}
@@ -232,6 +233,9 @@ cfg_show_causes(session *s)
 {
 	if (s == nullptr || cfg_causes.empty())
 		return;
-	if (cfg_seam_view_lines(s, cfg_causes))
-		cfg_causes.clear();
+	window_pane *wp = s->curw->window->active;
+	window_copy_view(wp);
+	for (const std::string &cause : cfg_causes)
+		window_copy_add(wp, "%s", cause.c_str());
+	cfg_causes.clear();
 }

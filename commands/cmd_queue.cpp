@@ -2,12 +2,15 @@
 
 #include "commands/cfg.h"
 #include "commands/cmd_queue_seam.h"
+#include "modes/window_copy.h"
 #include "server/file.h"
 #include "server/log.h"
 #include "server/options.h"
 #include "server/proc.h"
 #include "server/server_client.h"
 #include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
 #include "server/xmalloc.h"
 #include "terminal/utf8.h"
 
@@ -550,8 +553,11 @@ cmdq_print(cmdq_item *item, const char *fmt, ...)
 	if (c->session == nullptr || (c->flags & CLIENT_CONTROL)) {
 		std::string text = cmdq_stream_text(c, std::move(msg));
 		client_file_print(c, "%s\n", text.c_str());
-	} else
-		cmd_queue_seam_view_line(c, msg.c_str());
+	} else {
+		window_pane *wp = c->session->curw->window->active;
+		window_copy_view(wp);
+		window_copy_add(wp, "%s", msg.c_str());
+	}
 }
 
 void

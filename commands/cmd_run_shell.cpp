@@ -2,7 +2,7 @@
 #include "commands/cmd_table.h"
 
 #include "commands/cmd_queue.h"
-#include "commands/cmd_queue_seam.h"
+#include "modes/window_copy.h"
 #include "commands/cmd_shell_job.h"
 #include "server/window_pane.h"
 #include "server/xmalloc.h"
@@ -51,7 +51,8 @@ cmd_run_shell_print(cmd_run_shell_data *cdata, const char *line)
 			return;
 		wp = fs.wp;
 	}
-	cmd_queue_seam_pane_view_line(wp, line);
+	window_copy_view(wp);
+	window_copy_add(wp, "%s", line);
 }
 
 static void

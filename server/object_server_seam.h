@@ -27,3 +27,5 @@ void object_seam_status_update_saved(session *s);
 // a mouse drag; null to stop following the drag.
 using object_seam_drag_cb = void (*)(client *, mouse_event *);
 void object_seam_tty_set_drag_update(client *c, object_seam_drag_cb cb);
+// The drag-release callback, run when the button goes up.
+void object_seam_tty_set_drag_release(client *c, object_seam_drag_cb cb);

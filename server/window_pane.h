@@ -100,6 +100,7 @@ struct window_pane {
 
 	int fd = -1;
 	unique_bufferevent event;
+	u_int disabled = 0;	// modes holding back reading (copy mode)
 	unique_event resize_timer;
 
 	input_ctx *ictx = nullptr;

@@ -14,6 +14,13 @@ def run_ok(ferl, *args):
     return r.stdout
 
 
+def view_lines(ferl):
+    """What the first pane shows in view mode: its mode and the text of the
+    cursor's line (the first line, with the position indicator)."""
+    return run_ok(ferl, "list-panes", "-F",
+                  "#{pane_mode}|#{copy_cursor_line}")
+
+
 def test_configuration_file_sets_options_and_reports_bad_lines(ferl):
     conf = ferl.tmpdir / "my.conf"
     conf.write_text("set -g @a one\n"
@@ -26,23 +33,30 @@ def test_configuration_file_sets_options_and_reports_bad_lines(ferl):
                     "%if '#(echo 1)'\n"
                     "set -g @d ran\n"
                     "%endif\n")
-    out = run_ok(ferl, "-f", conf, "start-server", ";", "show", "-gv",
+    out = run_ok(ferl, "-f", conf, "new-session", "-d", ";", "show", "-gv",
                  "@a", ";", "show", "-gv", "@b", ";", "show", "-gv", "@c",
                  ";", "show", "-gv", "@d")
-    assert out == f"{conf}:2: invalid option: nosuch\none\ntwo\nyes\n"
+    assert out == "one\ntwo\nyes\n"
+    mode, line = view_lines(ferl).rstrip("\n").split("|")
+    assert mode == "view-mode"
+    assert line.startswith(f"{conf}:2: invalid option: nosuch ")
+    assert line.endswith("[0/0]")
 
 
 def test_configuration_parse_error_stops_only_that_file(ferl):
     conf = ferl.tmpdir / "bad.conf"
     conf.write_text("set -g @a one\nset -g @b 'unterminated\n")
-    out = run_ok(ferl, "-f", conf, "start-server", ";", "show", "-g", "@a")
-    assert out.startswith(f"{conf}:2: ")
-    assert out.endswith("\n")
+    out = run_ok(ferl, "-f", conf, "new-session", "-d", ";",
+                 "show", "-g", "@a")
     assert "@a" not in out
+    assert view_lines(ferl).startswith(f"view-mode|{conf}:2: ")
 
+
+def test_configuration_missing_file_is_shown(ferl):
     missing = ferl.tmpdir / "missing.conf"
-    out = run_ok(ferl, "-f", missing, "start-server")
-    assert out == f"{missing}: No such file or directory\n"
+    run_ok(ferl, "-f", missing, "new-session", "-d")
+    assert view_lines(ferl).startswith(
+        f"view-mode|{missing}: No such file or directory ")
 
 
 def test_default_files_are_read_from_home(ferl):
@@ -160,12 +174,19 @@ def test_hook_runs_after_its_command_with_its_name(ferl):
     assert out == "after-set-option\n"
 
 
-def test_configuration_causes_reach_the_first_client(ferl):
+def test_configuration_causes_wait_for_the_first_session(ferl):
+    # Loading ends before any session exists: the causes are shown in the
+    # first session made, and the client that started the server sees none.
     conf = ferl.tmpdir / "c.conf"
     conf.write_text("set -g status-interval x\nset -g @ok yes\n")
-    out = run_ok(ferl, "-f", conf, "new-session", "-d", ";",
-                 "show", "-gv", "@ok")
-    assert out == f"{conf}:1: value is invalid: x\nyes\n"
+    out = run_ok(ferl, "-f", conf, "start-server", ";", "show", "-gv", "@ok")
+    assert out == "yes\n"
+    run_ok(ferl, "-f", conf, "new-session", "-d", ";", "new-session", "-d")
+    out = run_ok(ferl, "list-panes", "-a", "-F",
+                 "#{session_name} #{pane_mode}|#{copy_cursor_line}")
+    first, second = out.splitlines()
+    assert first.startswith(f"0 view-mode|{conf}:1: value is invalid: x ")
+    assert second == "1 |"
 
 
 def test_window_names_follow_the_running_command(ferl):

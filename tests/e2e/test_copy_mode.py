@@ -1,0 +1,133 @@
+"""Copy mode through the real server: copy-mode and its flags, and its
+commands run with send-keys -X (typed keys do not reach it yet), read back
+with list-panes formats, capture-pane, paste buffers and an attached
+terminal."""
+import re
+
+import pytest
+
+from waiting import wait_until
+
+MODE = "#{pane_mode}|#{scroll_position}|#{copy_cursor_x},#{copy_cursor_y}"
+
+
+def ok(ferl, *args):
+    r = ferl.run(*args)
+    assert r.status == 0, (args, r.stderr)
+    return r.stdout
+
+
+def pane(ferl, fmt=MODE):
+    return ok(ferl, "list-panes", "-t", "s", "-F", fmt).rstrip("\n")
+
+
+@pytest.mark.parametrize("respawned", [False, True])
+def test_output_waits_while_copy_mode_is_on(ferl, respawned):
+    # The program writes "after" (and says so) once told to; copy mode
+    # holds it back, and it appears once the mode ends. Also after the
+    # pane's program was respawned while the pane was in copy mode.
+    go, done = ferl.tmpdir / "go", ferl.tmpdir / "done"
+    script = ferl.tmpdir / "p.sh"
+    script.write_text("echo before\n"
+                      f"while [ ! -e {go} ]; do sleep 0.05; done\n"
+                      f"echo after; touch {done}; exec sleep 300\n")
+    first = "exec sleep 300" if respawned else f"sh {script}"
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10", first)
+    if respawned:
+        ok(ferl, "copy-mode", "-t", "s")
+        ok(ferl, "respawn-pane", "-k", "-t", "s", f"sh {script}")
+    captured = lambda: ok(ferl, "capture-pane", "-p", "-t", "s")
+    wait_until(lambda: "before" in captured(), what="the first line")
+
+    ok(ferl, "copy-mode", "-t", "s")
+    assert pane(ferl).startswith("copy-mode|0|")
+    go.touch()
+    wait_until(done.exists, what="the program's second line")
+    assert "after" not in captured()
+
+    ok(ferl, "copy-mode", "-q", "-t", "s")
+    assert pane(ferl, "#{pane_mode}") == ""
+    wait_until(lambda: "after" in captured(), what="the held output")
+
+
+def test_copy_mode_pages_up_and_leaves(ferl):
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       "seq 100; exec sleep 300")
+    wait_until(lambda: "100" in ok(ferl, "capture-pane", "-p", "-t", "s"),
+               what="the output")
+    ok(ferl, "copy-mode", "-u", "-t", "s")
+    assert pane(ferl).startswith("copy-mode|8|")
+    # Again on a pane already in copy mode: one more page.
+    ok(ferl, "copy-mode", "-u", "-t", "s")
+    assert pane(ferl).startswith("copy-mode|16|")
+    ok(ferl, "copy-mode", "-q", "-t", "s")
+    assert pane(ferl, "#{pane_mode}") == ""
+
+
+@pytest.mark.parametrize("keys,expected", [("emacs", "bet"), ("vi", "beta")])
+def test_search_select_and_copy(ferl, keys, expected):
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       "printf 'alpha beta\\ngamma delta\\n'; exec sleep 300")
+    wait_until(lambda: "delta" in ok(ferl, "capture-pane", "-p", "-t", "s"),
+               what="the output")
+    ok(ferl, "set", "-gw", "mode-keys", keys)
+    ok(ferl, "copy-mode", "-t", "s")
+    ok(ferl, "send-keys", "-t", "s", "-X", "search-backward", "BETA")
+    # An upper-case letter makes case count: nothing found.
+    assert pane(ferl).endswith("|0,2")
+    ok(ferl, "send-keys", "-t", "s", "-X", "search-backward", "beta")
+    assert pane(ferl).endswith("|6,0")
+    ok(ferl, "send-keys", "-t", "s", "-X", "begin-selection")
+    ok(ferl, "send-keys", "-t", "s", "-X", "-N", "3", "cursor-right")
+    ok(ferl, "send-keys", "-t", "s", "-X", "copy-selection-and-cancel")
+    assert pane(ferl, "#{pane_mode}") == ""
+    assert ok(ferl, "show-buffer") == expected
+
+
+def test_copy_pipe_writes_the_selection(ferl):
+    out = ferl.tmpdir / "out"
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       "printf 'one two\\n'; exec sleep 300")
+    wait_until(lambda: "two" in ok(ferl, "capture-pane", "-p", "-t", "s"),
+               what="the output")
+    ok(ferl, "copy-mode", "-t", "s")
+    ok(ferl, "send-keys", "-t", "s", "-X", "history-top")
+    ok(ferl, "send-keys", "-t", "s", "-X", "select-line")
+    ok(ferl, "send-keys", "-t", "s", "-X", "copy-pipe-and-cancel",
+       f"cat > {out}")
+    wait_until(lambda: out.exists() and out.read_text() == "one two",
+               what="the pipe's file")
+    assert ok(ferl, "show-buffer") == "one two"
+
+
+def test_run_shell_output_for_a_pane_is_shown_in_view_mode(ferl):
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       "exec sleep 300")
+    assert ok(ferl, "run-shell", "-t", "s", "echo first; echo second") == ""
+    wait_until(lambda: pane(ferl, "#{pane_mode}") == "view-mode",
+               what="view mode")
+    assert pane(ferl, "#{copy_cursor_line}").startswith("first ")
+    ok(ferl, "send-keys", "-t", "s", "-X", "cursor-down")
+    assert pane(ferl, "#{copy_cursor_line}") == "second"
+    ok(ferl, "send-keys", "-t", "s", "-X", "cancel")
+    assert pane(ferl, "#{pane_mode}") == ""
+
+
+def test_attached_terminal_shows_copy_mode(ferl):
+    screen = ferl.spawn("new-session", "-s", "s", "seq 50; exec sleep 300")
+    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
+               timeout=20, what="a client attached")
+    screen.wait_for("50")
+    ok(ferl, "copy-mode", "-t", "s")
+    rows = screen.wait_for(
+        lambda rows: re.search(r" \[0/\d+\]$", rows[0]) is not None)
+    hsize = re.search(r"\[0/(\d+)\]$", rows[0]).group(1)
+    ok(ferl, "send-keys", "-t", "s", "-X", "search-backward", "4")
+    screen.wait_for(lambda rows: re.search(
+        r"\(1/\d+ results\) \[0/" + hsize + r"\]$", rows[0]) is not None)
+    ok(ferl, "send-keys", "-t", "s", "-X", "-N", "3", "scroll-up")
+    screen.wait_for(lambda rows: rows[0].endswith(f"[3/{hsize}]"))
+    ok(ferl, "send-keys", "-t", "s", "-X", "cancel")
+    screen.wait_for(lambda rows: not rows[0].endswith("]"))
+    assert ferl.run("detach-client").status == 0
+    screen.wait_exit()
