@@ -46,9 +46,6 @@ cmd_copy_mode_exec(cmd *self, cmdq_item *item)
 			return CMD_RETURN_NORMAL;
 	}
 
-	if (self->entry == &cmd_clock_mode_entry)
-		return cmd_exec_unavailable(self, item);
-
 	if (window_pane_set_mode(wp, &window_copy_mode, target, a) == 0 &&
 	    m != nullptr)
 		window_copy_start_drag(c, m);

@@ -4,6 +4,7 @@
 #include "modes/window_buffer.h"
 #include "modes/window_client.h"
 #include "modes/window_clock.h"
+#include "modes/window_copy.h"
 #include "modes/window_tree.h"
 
 #include <string>
@@ -12,7 +13,9 @@ const window_mode *const window_mode_list[] = {
 	&window_buffer_mode,
 	&window_client_mode,
 	&window_clock_mode,
+	&window_copy_mode,
 	&window_tree_mode,
+	&window_view_mode,
 	nullptr,
 };
 
