@@ -156,8 +156,8 @@ def test_send_prefix_and_errors(server, echo):
     assert fails(server, "send-keys", "-t", "k", "-X", "cancel") == \
         "not in a mode"
     # Bindings to commands that are still to come parse and report so.
-    assert fails(server, "clock-mode") == "command not available yet: " \
-        "clock-mode"
+    assert fails(server, "display-panes") == "command not available yet: " \
+        "display-panes"
 
 
 def test_typed_text_stays_out_of_the_log(ferl):
