@@ -62,7 +62,7 @@ cmd_resize_pane_mouse_update(client *c, mouse_event *m)
 {
 	winlink *wl = cmd_mouse_window(m, nullptr);
 	if (wl == nullptr) {
-		object_seam_tty_set_drag_update(c, nullptr);
+		c->tty.mouse_drag_update = nullptr;
 		return;
 	}
 	window *w = wl->window;
@@ -152,7 +152,7 @@ cmd_resize_pane_start_drag(cmdq_item *item)
 		return;
 	if (c == nullptr || c->session != s)
 		return;
-	object_seam_tty_set_drag_update(c, cmd_resize_pane_mouse_update);
+	c->tty.mouse_drag_update = cmd_resize_pane_mouse_update;
 	cmd_resize_pane_mouse_update(c, m);
 }
 

@@ -5,7 +5,7 @@
 
 #include "commands/cmd_mouse.h"
 #include "modes/window_mode.h"
-#include "server/object_server_seam.h"
+#include "server/server_client.h"
 #include "terminal/mouse_event.h"
 
 #include <event2/event.h>
@@ -110,8 +110,8 @@ window_copy_start_drag(client *c, mouse_event *m)
 		return;
 	window_copy_mode_data *data = window_copy_data(wme);
 
-	object_seam_tty_set_drag_update(c, window_copy_drag_update);
-	object_seam_tty_set_drag_release(c, window_copy_drag_release);
+	c->tty.mouse_drag_update = window_copy_drag_update;
+	c->tty.mouse_drag_release = window_copy_drag_release;
 
 	u_int top = screen_hsize(data->backing) - data->oy;
 	u_int line = top + y;

@@ -30,14 +30,3 @@ object_seam_status_update_saved(session *s)
 	else
 		s->statusat = 1;
 }
-
-void
-object_seam_tty_set_drag_update(client *, object_seam_drag_cb)
-{
-	// No terminal reports drags yet: nothing follows one.
-}
-
-void
-object_seam_tty_set_drag_release(client *, object_seam_drag_cb)
-{
-}

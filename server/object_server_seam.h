@@ -1,5 +1,5 @@
-// What the object model needs from pieces that land later: alerts, status
-// lines and mouse drags. Each function stands in for one call of the later
+// What the object model needs from pieces that land later: alerts and status
+// lines. Each function stands in for one call of the later
 // piece and is replaced by it; until then it does the least that is right.
 #pragma once
 
@@ -22,10 +22,3 @@ void object_seam_alerts_check_session(session *s);
 // done for real meanwhile: window sizing needs the line count).
 void object_seam_status_timer_start(client *c);
 void object_seam_status_update_saved(session *s);
-
-// The drag-update callback of the client's terminal, run for each step of
-// a mouse drag; null to stop following the drag.
-using object_seam_drag_cb = void (*)(client *, mouse_event *);
-void object_seam_tty_set_drag_update(client *c, object_seam_drag_cb cb);
-// The drag-release callback, run when the button goes up.
-void object_seam_tty_set_drag_release(client *c, object_seam_drag_cb cb);

@@ -121,6 +121,8 @@ server_client_lost(client *c)
 
 	key_bindings_unref_table(c->keytable);
 	c->keytable = nullptr;
+	c->repeat_timer.reset();
+	c->click_timer.reset();
 
 	c->message_string.clear();
 	c->message_timer.reset();

@@ -30,6 +30,7 @@
 #include <ctime>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 struct client_file;
@@ -124,6 +125,15 @@ struct client {
 	uint32_t flags = 0;
 	key_table *keytable = nullptr;	// one reference held
 
+	// Key repeat after a repeatable binding, and the double and triple
+	// click detection.
+	unique_event repeat_timer;
+	unique_event click_timer;
+	u_int click_button = 0;
+	// Keys queued behind the client's commands, owned here until their
+	// turn comes (a lost client's queue is flushed unrun).
+	std::list<std::unique_ptr<key_event>> pending_keys;
+
 	// The displayed message and the log of every message.
 	std::string message_string;
 	unique_event message_timer;
@@ -180,3 +190,38 @@ const char *server_client_get_key_table(client *c);
 // name null means the client's default table.
 void server_client_set_key_table(client *c, const char *name);
 void server_client_update_latest(client *c);
+
+// Key and mouse handling (server_client_key.cpp). handle_key takes a key
+// read from the client's terminal: 1 when it queued the event (and owns
+// it), 0 when it used or refused it (the caller frees it).
+struct key_event;
+int server_client_handle_key(client *c, key_event *event);
+void server_client_repeat_timer(int fd, short events, void *arg);
+void server_client_click_timer(int fd, short events, void *arg);
+
+// What a mouse report is, before where it happened is known.
+enum class mouse_type { none, move, down, up, drag, wheel, double_click,
+	triple_click };
+
+// The click and drag state a mouse report is classified against; the
+// classification updates it.
+struct mouse_classify_state {
+	uint32_t click_flags = 0;	// CLIENT_DOUBLE_CLICK, CLIENT_TRIPLE_CLICK
+	u_int click_button = 0;
+	// Keys queued behind the client's commands, owned here until their
+	// turn comes (a lost client's queue is flushed unrun).
+	std::list<std::unique_ptr<key_event>> pending_keys;
+	bool click_timer_start = false;	// set when the click timer restarts
+	int drag_flag = 0;
+	bool drag_update = false;	// a drag-update callback is installed
+	bool drag_end = false;		// set when a running drag ends here
+};
+
+// The type of a report, and the position and button it counts at; none
+// for a drag step at the same place.
+mouse_type server_client_mouse_type(const mouse_event &m,
+    mouse_classify_state *st, u_int *x, u_int *y, u_int *b);
+// The mouse key for a type at a place (move keys never carry
+// modifiers), or KEYC_MOUSE when there is none.
+key_code server_client_mouse_key(mouse_type type, key_mouse_place where,
+    u_int b, mouse_classify_state *st);

@@ -87,19 +87,6 @@ tty_lost(tty *tty)
 }
 
 static void
-tty_read_callback(int fd, short, void *arg)
-{
-	auto *tty = static_cast<struct tty *>(arg);
-	int n = evbuffer_read(tty->in.get(), fd, -1);
-	if (n == 0 || (n == -1 && errno != EAGAIN && errno != EINTR)) {
-		tty_lost(tty);
-		return;
-	}
-	// Keys are not read from the terminal yet: what arrives is dropped.
-	evbuffer_drain(tty->in.get(), evbuffer_get_length(tty->in.get()));
-}
-
-static void
 tty_block_maybe_arm(tty *tty)
 {
 	timeval tv = { 0, TTY_BLOCK_INTERVAL_USEC };
@@ -209,11 +196,12 @@ tty_open(tty *tty, std::string *cause)
 	if (tty->in == nullptr || tty->out == nullptr)
 		fatalx("out of memory");
 	tty->event_in.reset(event_new(base, tty->fd, EV_PERSIST | EV_READ,
-	    tty_read_callback, tty));
+	    tty_keys_read_callback, tty));
 	tty->event_out.reset(event_new(base, tty->fd, EV_WRITE,
 	    tty_write_callback, tty));
 	tty->timer.reset(evtimer_new(base, tty_timer_callback, tty));
 
+	tty_keys_build(tty);
 	tty_start_tty(tty);
 	return 0;
 }
@@ -290,6 +278,8 @@ tty_start_tty(tty *tty)
 		tty_force_cursor_colour(tty, "");
 
 	tty->mouse_drag_flag = 0;
+	tty->mouse_drag_update = nullptr;
+	tty->mouse_drag_release = nullptr;
 }
 
 // Sends a capability outside the buffer when stopping.
@@ -371,6 +361,7 @@ tty_close(tty *tty)
 		tty->start_timer.reset();
 		tty->in.reset();
 		tty->out.reset();
+		tty_keys_free(tty);
 		tty_term_free(tty->term);
 		tty->term = nullptr;
 		tty->flags &= ~TTY_OPENED;

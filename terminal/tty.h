@@ -23,6 +23,7 @@
 #include "server/event_owner.h"
 #include "terminal/grid.h"
 #include "terminal/screen_write.h"
+#include "terminal/tty_keys.h"
 #include "terminal/tty_term.h"
 
 #include <termios.h>
@@ -99,9 +100,14 @@ struct tty {
 	u_int mouse_last_x = 0;
 	u_int mouse_last_y = 0;
 	u_int mouse_last_b = 0;
-	int mouse_drag_flag = 0;
+	int mouse_drag_flag = 0;	// 0, or the dragging button + 1
+	// Installed by whoever follows a drag (a border resize, a mode's
+	// selection): each step, and the end.
+	void (*mouse_drag_update)(client *, mouse_event *) = nullptr;
+	void (*mouse_drag_release)(client *, mouse_event *) = nullptr;
 
-	unique_event key_timer;
+	unique_event key_timer;		// the escape delay
+	std::unique_ptr<tty_key> key_tree;
 };
 
 // The output copy log, -1 for none.

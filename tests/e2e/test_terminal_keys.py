@@ -1,0 +1,80 @@
+"""Keys and the mouse through a real terminal: what a person types into an
+attached client (xterm.js headless) runs the prefix and root bindings or
+reaches the pane's program, and with the mouse on a click selects a pane.
+State is checked through commands and capture-pane."""
+import sys
+
+from test_key_commands import KEY_ECHO
+from waiting import wait_until
+
+def out(ferl, *args):
+    r = ferl.run(*args)
+    assert r.status == 0, (args, r.stderr)
+    return r.stdout
+
+
+def attach(ferl, *args):
+    screen = ferl.spawn("new-session", "-s", "main", *args)
+    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
+               what="the client to attach")
+    return screen
+
+
+def windows(ferl):
+    return out(ferl, "list-windows", "-F",
+               "#{window_index}#{?window_active,*,}").split()
+
+
+def test_prefix_bindings_create_cycle_and_detach(ferl):
+    screen = attach(ferl)
+    screen.send("\x02c")
+    wait_until(lambda: windows(ferl) == ["0", "1*"], what="prefix c")
+    screen.send("\x02n")
+    wait_until(lambda: windows(ferl) == ["0*", "1"], what="prefix n")
+    # A key the prefix table does not bind is dropped, not typed.
+    screen.send("\x02y")
+    screen.send("\x02d")
+    screen.wait_for("[detached (from session main)]")
+    assert screen.wait_exit() == 0
+    assert "y" not in out(ferl, "capture-pane", "-p", "-t", "main:0").split()
+
+
+def test_root_binding_on_f5(ferl):
+    screen = attach(ferl)
+    out(ferl, "bind-key", "-n", "F5", "new-window", "-n", "five")
+    screen.send("\033[15~")
+    wait_until(lambda: "five" in out(ferl, "list-windows", "-F",
+                                     "#{window_name}").split(),
+               what="F5 to make a window")
+
+
+def test_typing_reaches_the_pane_program(ferl):
+    screen = attach(ferl, sys.executable, "-c", KEY_ECHO)
+
+    def pane():
+        return out(ferl, "capture-pane", "-p")
+    wait_until(lambda: "ready" in pane(), what="the program")
+    screen.send("hi")
+    wait_until(lambda: "6869" in pane().replace("\n", ""),
+               what="typed text in the pane")
+    # A cursor key arrives as the program's terminal sends it; Escape
+    # alone after the escape delay.
+    screen.send("\033[A")
+    wait_until(lambda: "1b5b41" in pane(), what="Up")
+    screen.send("\033")
+    wait_until(lambda: "1b" in pane().split(), what="Escape")
+
+
+def test_mouse_click_selects_a_pane(ferl):
+    screen = attach(ferl)
+    out(ferl, "set-option", "-g", "mouse", "on")
+    out(ferl, "split-window", "-h")
+
+    def active():
+        return "".join(line[0] for line in out(
+            ferl, "list-panes", "-F",
+            "#{pane_index}#{?pane_active,*,}").split() if "*" in line)
+    wait_until(lambda: active() == "1", what="the new pane active")
+    # Press and release of button 1 in column 3 of the left pane (SGR).
+    screen.send("\033[<0;3;3M\033[<0;3;3m")
+    wait_until(lambda: active() == "0", what="the click to select")
