@@ -541,10 +541,9 @@ server_client_handle_key(client *c, key_event *event)
 	if (c->session == nullptr || (c->flags & CLIENT_NOKEYS))
 		return 0;
 
-	if (~c->flags & CLIENT_READONLY) {
-		// The status message is cleared here, the prompt and an
-		// overlay take the key first once they exist.
-	}
+	// Hook: unless the client is read-only, the status message is cleared
+	// and an open prompt (status_prompt_key) or an overlay's key callback
+	// takes the key first; neither exists on the client record yet.
 
 	c->pending_keys.emplace_back(event);
 	cmdq_append(c, cmdq_get_callback(server_client_key_callback, event));

@@ -78,3 +78,45 @@ def test_mouse_click_selects_a_pane(ferl):
     # Press and release of button 1 in column 3 of the left pane (SGR).
     screen.send("\033[<0;3;3M\033[<0;3;3m")
     wait_until(lambda: active() == "0", what="the click to select")
+
+
+def test_mouse_drag_of_a_border_resizes(ferl):
+    screen = attach(ferl)
+    out(ferl, "set-option", "-g", "mouse", "on")
+    out(ferl, "split-window", "-h")
+
+    def left_width():
+        return out(ferl, "list-panes", "-F", "#{pane_width}").split()[0]
+    wait_until(lambda: left_width() == "40", what="the split")
+    # Press on the border (column 40), drag it to column 30, release.
+    screen.send("\033[<0;41;5M")
+    screen.send("\033[<32;41;5M\033[<32;36;5M\033[<32;31;5M")
+    screen.send("\033[<0;31;5m")
+    wait_until(lambda: left_width() == "30", what="the drag to resize")
+
+
+def test_any_repeat_and_paste(ferl):
+    screen = attach(ferl)
+
+    def count():
+        return len(windows(ferl))
+    # A repeatable binding runs again without the prefix while repeating.
+    out(ferl, "set-option", "-g", "repeat-time", "10000")
+    out(ferl, "bind-key", "-r", "Space", "new-window")
+    screen.send("\x02 ")
+    wait_until(lambda: count() == 2, what="prefix Space")
+    screen.send(" ")
+    wait_until(lambda: count() == 3, what="Space repeated")
+
+    # Any in the root table takes keys no binding has.
+    out(ferl, "set-option", "-g", "repeat-time", "0")
+    out(ferl, "bind-key", "-n", "Any", "new-window", "-n", "any")
+    screen.send("q")
+    wait_until(lambda: count() == 4, what="the Any binding")
+
+    # Keys arriving together are a paste: only the first is looked up.
+    out(ferl, "set-option", "-g", "assume-paste-time", "1000")
+    screen.send("qqqq")
+    wait_until(lambda: "qqq" in out(ferl, "capture-pane", "-p"),
+               what="the rest of the paste in the pane")
+    assert count() == 5
