@@ -10,6 +10,7 @@
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
+#include "terminal/tty_keys.h"
 
 #include <cstring>
 
@@ -44,7 +45,7 @@ options_push_changes(options *oo, const char *name)
 	if (strcmp(name, "user-keys") == 0) {
 		for (client *c : clients) {
 			if (c->flags & CLIENT_TERMINAL)
-				options_changes_seam_keys_build(c);
+				tty_keys_build(&c->tty);
 		}
 	}
 	if (strcmp(name, "status-fg") == 0 || strcmp(name, "status-bg") == 0)

@@ -46,6 +46,13 @@ def test_root_binding_on_f5(ferl):
     wait_until(lambda: "five" in out(ferl, "list-windows", "-F",
                                      "#{window_name}").split(),
                what="F5 to make a window")
+    # A sequence of the user's own, set while attached, is its User key.
+    out(ferl, "set-option", "-s", "user-keys[2]", "\033[99~")
+    out(ferl, "bind-key", "-n", "User2", "new-window", "-n", "user")
+    screen.send("\033[99~")
+    wait_until(lambda: "user" in out(ferl, "list-windows", "-F",
+                                     "#{window_name}").split(),
+               what="the user key to make a window")
 
 
 def test_typing_reaches_the_pane_program(ferl):
