@@ -127,3 +127,14 @@ def test_any_repeat_and_paste(ferl):
     wait_until(lambda: "qqq" in out(ferl, "capture-pane", "-p"),
                what="the rest of the paste in the pane")
     assert count() == 5
+
+
+def test_a_typed_key_reaches_the_pane_mode(ferl):
+    screen = attach(ferl)
+
+    def mode():
+        return out(ferl, "list-panes", "-F", "#{pane_mode}").strip()
+    out(ferl, "clock-mode")
+    wait_until(lambda: mode() == "clock-mode", what="the clock")
+    screen.send("q")
+    wait_until(lambda: mode() == "", what="a key to leave the clock")
