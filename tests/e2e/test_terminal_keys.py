@@ -138,3 +138,8 @@ def test_a_typed_key_reaches_the_pane_mode(ferl):
     wait_until(lambda: mode() == "clock-mode", what="the clock")
     screen.send("q")
     wait_until(lambda: mode() == "", what="a key to leave the clock")
+    # Copy mode's own key table takes keys while the pane is in it.
+    screen.send("\x02[")
+    wait_until(lambda: mode() == "copy-mode", what="prefix [")
+    screen.send("q")
+    wait_until(lambda: mode() == "", what="q to leave copy mode")
