@@ -5,13 +5,12 @@
 #pragma once
 
 #include "commands/key_code.h"
+#include "modes/mode_tree.h"
+#include "server/window_pane.h"
 
 #include <string>
 
 struct args;
-struct mode_tree_data;
-struct window_mode_entry;
-struct window_pane;
 
 // The format from -F and the command from the first argument, or the
 // chooser's defaults where they are not given (a may be null).
@@ -28,3 +27,24 @@ window_mode_entry *mode_tree_chooser_entry(window_pane *wp, void *modedata);
 // After a key: leaves the mode when finished, else redraws the tree.
 void mode_tree_chooser_key_done(mode_tree_data *mtd, window_pane *wp,
     bool finished);
+
+// The free and resize of a chooser whose mode data T keeps its tree in
+// `data`; free suits one whose data owns nothing more than its members.
+template <typename T>
+void
+mode_tree_chooser_free(window_mode_entry *wme)
+{
+	auto *data = static_cast<T *>(wme->data);
+	if (data == nullptr)
+		return;
+	mode_tree_free(data->data);
+	delete data;
+	wme->data = nullptr;
+}
+
+template <typename T>
+void
+mode_tree_chooser_resize(window_mode_entry *wme, u_int sx, u_int sy)
+{
+	mode_tree_resize(static_cast<T *>(wme->data)->data, sx, sy);
+}

@@ -220,19 +220,13 @@ window_buffer_init(window_mode_entry *wme, cmd_find_state *fs, args *a)
 static void
 window_buffer_free(window_mode_entry *wme)
 {
-	auto *data = static_cast<window_buffer_modedata *>(wme->data);
-	if (data == nullptr)
-		return;
-	mode_tree_free(data->data);
-	delete data;
-	wme->data = nullptr;
+	mode_tree_chooser_free<window_buffer_modedata>(wme);
 }
 
 static void
 window_buffer_resize(window_mode_entry *wme, u_int sx, u_int sy)
 {
-	auto *data = static_cast<window_buffer_modedata *>(wme->data);
-	mode_tree_resize(data->data, sx, sy);
+	mode_tree_chooser_resize<window_buffer_modedata>(wme, sx, sy);
 }
 
 static void

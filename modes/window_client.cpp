@@ -219,19 +219,13 @@ window_client_init(window_mode_entry *wme, cmd_find_state *, args *a)
 static void
 window_client_free(window_mode_entry *wme)
 {
-	auto *data = static_cast<window_client_modedata *>(wme->data);
-	if (data == nullptr)
-		return;
-	mode_tree_free(data->data);
-	delete data;
-	wme->data = nullptr;
+	mode_tree_chooser_free<window_client_modedata>(wme);
 }
 
 static void
 window_client_resize(window_mode_entry *wme, u_int sx, u_int sy)
 {
-	auto *data = static_cast<window_client_modedata *>(wme->data);
-	mode_tree_resize(data->data, sx, sy);
+	mode_tree_chooser_resize<window_client_modedata>(wme, sx, sy);
 }
 
 static void

@@ -647,8 +647,7 @@ window_tree_free(window_mode_entry *wme)
 static void
 window_tree_resize(window_mode_entry *wme, u_int sx, u_int sy)
 {
-	auto *data = static_cast<window_tree_modedata *>(wme->data);
-	mode_tree_resize(data->data, sx, sy);
+	mode_tree_chooser_resize<window_tree_modedata>(wme, sx, sy);
 }
 
 static std::string
