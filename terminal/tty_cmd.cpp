@@ -67,14 +67,22 @@ tty_margin_pane(tty *tty, const tty_ctx *ctx)
 	    ctx->xoff - ctx->ox + tty_pane_sx(ctx) - 1);
 }
 
+// Whether the terminal has just wrapped onto (cx, cy) of the pane by
+// itself, so the cursor is already there.
+static bool
+tty_wrapped_to(const tty *tty, const tty_ctx *ctx, u_int cx, u_int cy)
+{
+	return ctx->wrapped && tty_full_width(tty, ctx) &&
+	    (tty_term_features(tty) & TERM_EARLYWRAP) == 0 &&
+	    ctx->xoff + cx == 0 && ctx->yoff + cy == tty->cy + 1 &&
+	    tty->cx >= tty->sx && tty->cy != tty->rlower;
+}
+
 // The cursor is not moved when the terminal has just wrapped onto (x, y).
 static void
 tty_cursor_pane_unless_wrap(tty *tty, const tty_ctx *ctx, u_int cx, u_int cy)
 {
-	if (!ctx->wrapped || !tty_full_width(tty, ctx) ||
-	    (tty_term_features(tty) & TERM_EARLYWRAP) ||
-	    ctx->xoff + cx != 0 || ctx->yoff + cy != tty->cy + 1 ||
-	    tty->cx < tty->sx || tty->cy == tty->rlower)
+	if (!tty_wrapped_to(tty, ctx, cx, cy))
 		tty_cursor_pane(tty, ctx, cx, cy);
 	else
 		log_debug("%s: will wrap at %u,%u", __func__, tty->cx, tty->cy);
@@ -392,11 +400,7 @@ tty_cmd_cells(tty *tty, const tty_ctx *ctx)
 		return;
 	if (ctx->bigger && (ctx->xoff + ctx->ocx < ctx->ox ||
 	    ctx->xoff + ctx->ocx + width > ctx->ox + ctx->sx)) {
-		if (!ctx->wrapped || !tty_full_width(tty, ctx) ||
-		    (tty_term_features(tty) & TERM_EARLYWRAP) ||
-		    ctx->xoff + ctx->ocx != 0 ||
-		    ctx->yoff + ctx->ocy != tty->cy + 1 ||
-		    tty->cx < tty->sx || tty->cy == tty->rlower)
+		if (!tty_wrapped_to(tty, ctx, ctx->ocx, ctx->ocy))
 			tty_draw_pane(tty, ctx, ctx->ocy);
 		else
 			ctx->wp->flags |= PANE_REDRAW;
