@@ -190,19 +190,31 @@ tty_can_scroll(tty *tty, const tty_ctx *ctx)
 	    tty_pane_sx(ctx) != 1 && tty_pane_sy(ctx) != 1;
 }
 
+// Sets the terminal's region and margins to the pane's scroll region;
+// false, with the region redrawn instead, when the terminal cannot scroll
+// it (down, it needs reverse index).
+static bool
+tty_scroll_region_start(tty *tty, const tty_ctx *ctx, bool down)
+{
+	if (!tty_can_scroll(tty, ctx) || (down &&
+	    !tty_term_has(tty->term, TTYC_RI) &&
+	    !tty_term_has(tty->term, TTYC_RIN))) {
+		tty_redraw_region(tty, ctx);
+		return false;
+	}
+	tty_default_attributes(tty, ctx, ctx->bg);
+	tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
+	tty_margin_pane(tty, ctx);
+	return true;
+}
+
 static void
 tty_cmd_reverseindex(tty *tty, const tty_ctx *ctx)
 {
 	if (ctx->ocy != ctx->orupper)
 		return;
-	if (!tty_can_scroll(tty, ctx) || (!tty_term_has(tty->term, TTYC_RI) &&
-	    !tty_term_has(tty->term, TTYC_RIN))) {
-		tty_redraw_region(tty, ctx);
+	if (!tty_scroll_region_start(tty, ctx, true))
 		return;
-	}
-	tty_default_attributes(tty, ctx, ctx->bg);
-	tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
-	tty_margin_pane(tty, ctx);
 	tty_cursor_pane(tty, ctx, ctx->ocx, ctx->orupper);
 	if (tty_term_has(tty->term, TTYC_RI))
 		tty_putcode(tty, TTYC_RI);
@@ -213,13 +225,8 @@ tty_cmd_reverseindex(tty *tty, const tty_ctx *ctx)
 static void
 tty_cmd_scrollup(tty *tty, const tty_ctx *ctx)
 {
-	if (!tty_can_scroll(tty, ctx)) {
-		tty_redraw_region(tty, ctx);
+	if (!tty_scroll_region_start(tty, ctx, false))
 		return;
-	}
-	tty_default_attributes(tty, ctx, ctx->bg);
-	tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
-	tty_margin_pane(tty, ctx);
 
 	if (ctx->num == 1 || !tty_term_has(tty->term, TTYC_INDN)) {
 		if (!tty_use_margin(tty))
@@ -237,14 +244,8 @@ tty_cmd_scrollup(tty *tty, const tty_ctx *ctx)
 static void
 tty_cmd_scrolldown(tty *tty, const tty_ctx *ctx)
 {
-	if (!tty_can_scroll(tty, ctx) || (!tty_term_has(tty->term, TTYC_RI) &&
-	    !tty_term_has(tty->term, TTYC_RIN))) {
-		tty_redraw_region(tty, ctx);
+	if (!tty_scroll_region_start(tty, ctx, true))
 		return;
-	}
-	tty_default_attributes(tty, ctx, ctx->bg);
-	tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
-	tty_margin_pane(tty, ctx);
 	tty_cursor_pane(tty, ctx, ctx->ocx, ctx->orupper);
 	if (tty_term_has(tty->term, TTYC_RIN))
 		tty_putcode1(tty, TTYC_RIN, ctx->num);
