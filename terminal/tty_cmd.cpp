@@ -123,6 +123,24 @@ tty_clear_pane_area(tty *tty, const tty_ctx *ctx, u_int py, u_int ny,
 		tty_clear_area(tty, ctx->wp, y, ry, x, rx, bg);
 }
 
+// From the cursor to the end of its line; nothing with a wrap pending.
+static void
+tty_clear_to_line_end(tty *tty, const tty_ctx *ctx, u_int sx)
+{
+	if (ctx->ocx < sx)
+		tty_clear_pane_line(tty, ctx, ctx->ocy, ctx->ocx,
+		    sx - ctx->ocx, ctx->bg);
+}
+
+// From the start of the cursor's line to the cursor; a pending wrap clears
+// the whole row, not a column more.
+static void
+tty_clear_to_cursor(tty *tty, const tty_ctx *ctx, u_int sx)
+{
+	tty_clear_pane_line(tty, ctx, ctx->ocy, 0,
+	    ctx->ocx < sx ? ctx->ocx + 1 : sx, ctx->bg);
+}
+
 static void
 tty_cmd_edit_character(tty *tty, const tty_ctx *ctx, int code, int code1)
 {
@@ -268,15 +286,11 @@ tty_cmd_clear_screen_part(tty *tty, const tty_ctx *ctx, tty_cmd cmd)
 	case tty_cmd::clearendofscreen:
 		tty_clear_pane_area(tty, ctx, ctx->ocy + 1, sy - ctx->ocy - 1,
 		    0, sx, ctx->bg);
-		if (ctx->ocx < sx)
-			tty_clear_pane_line(tty, ctx, ctx->ocy, ctx->ocx,
-			    sx - ctx->ocx, ctx->bg);
+		tty_clear_to_line_end(tty, ctx, sx);
 		break;
 	case tty_cmd::clearstartofscreen:
 		tty_clear_pane_area(tty, ctx, 0, ctx->ocy, 0, sx, ctx->bg);
-		// A pending wrap clears the whole row, not a column more.
-		tty_clear_pane_line(tty, ctx, ctx->ocy, 0,
-		    ctx->ocx < sx ? ctx->ocx + 1 : sx, ctx->bg);
+		tty_clear_to_cursor(tty, ctx, sx);
 		break;
 	default:
 		tty_clear_pane_area(tty, ctx, 0, sy, 0, sx, ctx->bg);
@@ -295,13 +309,10 @@ tty_cmd_clear_line_part(tty *tty, const tty_ctx *ctx, tty_cmd cmd)
 		tty_clear_pane_line(tty, ctx, ctx->ocy, 0, sx, ctx->bg);
 		break;
 	case tty_cmd::clearendofline:
-		if (ctx->ocx < sx)
-			tty_clear_pane_line(tty, ctx, ctx->ocy, ctx->ocx,
-			    sx - ctx->ocx, ctx->bg);
+		tty_clear_to_line_end(tty, ctx, sx);
 		break;
 	default:
-		tty_clear_pane_line(tty, ctx, ctx->ocy, 0,
-		    ctx->ocx < sx ? ctx->ocx + 1 : sx, ctx->bg);
+		tty_clear_to_cursor(tty, ctx, sx);
 		break;
 	}
 }
