@@ -4,6 +4,7 @@
 #include "commands/cmd_find.h"
 #include "commands/format.h"
 #include "modes/mode_tree.h"
+#include "modes/mode_tree_chooser.h"
 #include "server/paste.h"
 #include "server/window_pane.h"
 #include "terminal/screen_write.h"
@@ -188,13 +189,9 @@ static void
 window_buffer_menu(void *modedata, client *c, key_code key)
 {
 	auto *data = static_cast<window_buffer_modedata *>(modedata);
-	window_pane *wp = data->wp;
-	if (wp->modes.empty())
-		return;
-	window_mode_entry *wme = wp->modes.front().get();
-	if (wme->data != modedata)
-		return;
-	window_buffer_key(wme, c, nullptr, nullptr, key, nullptr);
+	window_mode_entry *wme = mode_tree_chooser_entry(data->wp, modedata);
+	if (wme != nullptr)
+		window_buffer_key(wme, c, nullptr, nullptr, key, nullptr);
 }
 
 static screen *
@@ -209,40 +206,27 @@ window_buffer_init(window_mode_entry *wme, cmd_find_state *fs, args *a)
 	else
 		cmd_find_clear_state(&data->fs, 0);
 
-	const char *format = a != nullptr ? args_get(a, 'F') : nullptr;
-	data->format = format != nullptr ? format :
-	    WINDOW_BUFFER_DEFAULT_FORMAT;
-	if (a != nullptr && !a->argv.empty())
-		data->command = a->argv[0];
-	else
-		data->command = WINDOW_BUFFER_DEFAULT_COMMAND;
+	mode_tree_chooser_args(a, WINDOW_BUFFER_DEFAULT_FORMAT,
+	    WINDOW_BUFFER_DEFAULT_COMMAND, &data->format, &data->command);
 
 	screen *s;
 	data->data = mode_tree_start(wp, a, window_buffer_build,
 	    window_buffer_draw, window_buffer_search, window_buffer_menu, data,
 	    window_buffer_menu_items, window_buffer_sort_list, 3, &s);
-	mode_tree_zoom(data->data, a);
-	mode_tree_build(data->data);
-	mode_tree_draw(data->data);
+	mode_tree_chooser_show(data->data, a);
 	return s;
 }
 
 static void
 window_buffer_free(window_mode_entry *wme)
 {
-	auto *data = static_cast<window_buffer_modedata *>(wme->data);
-	if (data == nullptr)
-		return;
-	mode_tree_free(data->data);
-	delete data;
-	wme->data = nullptr;
+	mode_tree_chooser_free<window_buffer_modedata>(wme);
 }
 
 static void
 window_buffer_resize(window_mode_entry *wme, u_int sx, u_int sy)
 {
-	auto *data = static_cast<window_buffer_modedata *>(wme->data);
-	mode_tree_resize(data->data, sx, sy);
+	mode_tree_chooser_resize<window_buffer_modedata>(wme, sx, sy);
 }
 
 static void
@@ -299,10 +283,6 @@ window_buffer_key(window_mode_entry *wme, client *c, session *, winlink *,
 		finished = 1;
 		break;
 	}
-	if (finished || paste_walk(nullptr) == nullptr)
-		window_pane_reset_mode(wp);
-	else {
-		mode_tree_draw(mtd);
-		wp->flags |= PANE_REDRAW;
-	}
+	mode_tree_chooser_key_done(mtd, wp,
+	    finished || paste_walk(nullptr) == nullptr);
 }

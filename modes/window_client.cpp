@@ -3,6 +3,7 @@
 #include "commands/args.h"
 #include "commands/format.h"
 #include "modes/mode_tree.h"
+#include "modes/mode_tree_chooser.h"
 #include "server/msg.h"
 #include "server/options.h"
 #include "server/resize_seam.h"
@@ -191,13 +192,9 @@ static void
 window_client_menu(void *modedata, client *c, key_code key)
 {
 	auto *data = static_cast<window_client_modedata *>(modedata);
-	window_pane *wp = data->wp;
-	if (wp->modes.empty())
-		return;
-	window_mode_entry *wme = wp->modes.front().get();
-	if (wme->data != modedata)
-		return;
-	window_client_key(wme, c, nullptr, nullptr, key, nullptr);
+	window_mode_entry *wme = mode_tree_chooser_entry(data->wp, modedata);
+	if (wme != nullptr)
+		window_client_key(wme, c, nullptr, nullptr, key, nullptr);
 }
 
 static screen *
@@ -208,40 +205,27 @@ window_client_init(window_mode_entry *wme, cmd_find_state *, args *a)
 	wme->data = data;
 	data->wp = wp;
 
-	const char *format = a != nullptr ? args_get(a, 'F') : nullptr;
-	data->format = format != nullptr ? format :
-	    WINDOW_CLIENT_DEFAULT_FORMAT;
-	if (a != nullptr && !a->argv.empty())
-		data->command = a->argv[0];
-	else
-		data->command = WINDOW_CLIENT_DEFAULT_COMMAND;
+	mode_tree_chooser_args(a, WINDOW_CLIENT_DEFAULT_FORMAT,
+	    WINDOW_CLIENT_DEFAULT_COMMAND, &data->format, &data->command);
 
 	screen *s;
 	data->data = mode_tree_start(wp, a, window_client_build,
 	    window_client_draw, nullptr, window_client_menu, data,
 	    window_client_menu_items, window_client_sort_list, 4, &s);
-	mode_tree_zoom(data->data, a);
-	mode_tree_build(data->data);
-	mode_tree_draw(data->data);
+	mode_tree_chooser_show(data->data, a);
 	return s;
 }
 
 static void
 window_client_free(window_mode_entry *wme)
 {
-	auto *data = static_cast<window_client_modedata *>(wme->data);
-	if (data == nullptr)
-		return;
-	mode_tree_free(data->data);
-	delete data;
-	wme->data = nullptr;
+	mode_tree_chooser_free<window_client_modedata>(wme);
 }
 
 static void
 window_client_resize(window_mode_entry *wme, u_int sx, u_int sy)
 {
-	auto *data = static_cast<window_client_modedata *>(wme->data);
-	mode_tree_resize(data->data, sx, sy);
+	mode_tree_chooser_resize<window_client_modedata>(wme, sx, sy);
 }
 
 static void
@@ -297,10 +281,6 @@ window_client_key(window_mode_entry *wme, client *c, session *, winlink *,
 		break;
 	}
 	}
-	if (finished || server_client_how_many() == 0)
-		window_pane_reset_mode(wp);
-	else {
-		mode_tree_draw(mtd);
-		wp->flags |= PANE_REDRAW;
-	}
+	mode_tree_chooser_key_done(mtd, wp,
+	    finished || server_client_how_many() == 0);
 }

@@ -451,7 +451,12 @@ window_copy_scroll_to(window_mode_entry *wme, u_int px, u_int py)
 		data->cy = std::min(sy - gap, sy - 1);
 		data->oy = hsize + data->cy - py;
 	}
+	window_copy_view_moved(wme);
+}
 
+void
+window_copy_view_moved(window_mode_entry *wme)
+{
 	window_copy_remark(wme);
 	window_copy_update_selection(wme, true, false);
 	window_copy_redraw_screen(wme);

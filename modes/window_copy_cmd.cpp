@@ -70,6 +70,36 @@ prefix_or_null(const std::string &prefix)
 	return prefix.empty() ? nullptr : prefix.c_str();
 }
 
+// A motion once for each count of the prefix.
+action
+cmd_repeat(window_copy_cmd_state *cs, void (*step)(window_mode_entry *))
+{
+	for (u_int n = cs_count(cs); n != 0; n--)
+		step(cs->wme);
+	return action::nothing;
+}
+
+// A line up or down (or the view only, with scroll_only) for each count.
+action
+cmd_repeat_lines(window_copy_cmd_state *cs,
+    void (*step)(window_mode_entry *, bool), bool scroll_only)
+{
+	for (u_int n = cs_count(cs); n != 0; n--)
+		step(cs->wme, scroll_only);
+	return action::nothing;
+}
+
+// A step that may end early (false) for each count.
+action
+cmd_repeat_while(window_copy_cmd_state *cs, bool (*step)(window_mode_entry *))
+{
+	for (u_int n = cs_count(cs); n != 0; n--) {
+		if (!step(cs->wme))
+			break;
+	}
+	return action::nothing;
+}
+
 action
 cmd_append_selection(window_copy_cmd_state *cs)
 {
@@ -232,9 +262,7 @@ cmd_copy_selection_and_cancel(window_copy_cmd_state *cs)
 action
 cmd_cursor_down(window_copy_cmd_state *cs)
 {
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_down(cs->wme, false);
-	return action::nothing;
+	return cmd_repeat_lines(cs, window_copy_cursor_down, false);
 }
 
 action
@@ -251,25 +279,19 @@ cmd_cursor_down_and_cancel(window_copy_cmd_state *cs)
 action
 cmd_cursor_left(window_copy_cmd_state *cs)
 {
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_left(cs->wme);
-	return action::nothing;
+	return cmd_repeat(cs, window_copy_cursor_left);
 }
 
 action
 cmd_cursor_right(window_copy_cmd_state *cs)
 {
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_right(cs->wme);
-	return action::nothing;
+	return cmd_repeat(cs, window_copy_cursor_right);
 }
 
 action
 cmd_cursor_up(window_copy_cmd_state *cs)
 {
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_up(cs->wme, false);
-	return action::nothing;
+	return cmd_repeat_lines(cs, window_copy_cursor_up, false);
 }
 
 action
@@ -386,6 +408,15 @@ cmd_history_top(window_copy_cmd_state *cs)
 	return action::redraw;
 }
 
+// The jump to the remembered character, once for each count.
+action
+cmd_jump_times(window_copy_cmd_state *cs, window_copy_jump type)
+{
+	for (u_int n = cs_count(cs); n != 0; n--)
+		window_copy_cursor_jump(cs->wme, type);
+	return action::nothing;
+}
+
 action
 cmd_jump(window_copy_cmd_state *cs, window_copy_jump type)
 {
@@ -395,9 +426,7 @@ cmd_jump(window_copy_cmd_state *cs, window_copy_jump type)
 		return action::nothing;
 	data->jumptype = type;
 	data->jumpchar = *arg;
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_jump(cs->wme, type);
-	return action::nothing;
+	return cmd_jump_times(cs, type);
 }
 
 action
@@ -445,55 +474,38 @@ window_copy_jump_reverse(window_copy_jump type)
 action
 cmd_jump_again(window_copy_cmd_state *cs)
 {
-	window_copy_jump type = cs_data(cs)->jumptype;
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_jump(cs->wme, type);
-	return action::nothing;
+	return cmd_jump_times(cs, cs_data(cs)->jumptype);
 }
 
 action
 cmd_jump_reverse(window_copy_cmd_state *cs)
 {
-	window_copy_jump type = window_copy_jump_reverse(cs_data(cs)->jumptype);
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_jump(cs->wme, type);
-	return action::nothing;
+	return cmd_jump_times(cs,
+	    window_copy_jump_reverse(cs_data(cs)->jumptype));
 }
 
 action
 cmd_next_matching_bracket(window_copy_cmd_state *cs)
 {
-	for (u_int n = cs_count(cs); n != 0; n--) {
-		if (!window_copy_cursor_next_matching_bracket(cs->wme))
-			break;
-	}
-	return action::nothing;
+	return cmd_repeat_while(cs, window_copy_cursor_next_matching_bracket);
 }
 
 action
 cmd_previous_matching_bracket(window_copy_cmd_state *cs)
 {
-	for (u_int n = cs_count(cs); n != 0; n--) {
-		if (!window_copy_cursor_previous_matching_bracket(cs->wme))
-			break;
-	}
-	return action::nothing;
+	return cmd_repeat_while(cs, window_copy_cursor_previous_matching_bracket);
 }
 
 action
 cmd_next_paragraph(window_copy_cmd_state *cs)
 {
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_next_paragraph(cs->wme);
-	return action::nothing;
+	return cmd_repeat(cs, window_copy_next_paragraph);
 }
 
 action
 cmd_previous_paragraph(window_copy_cmd_state *cs)
 {
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_previous_paragraph(cs->wme);
-	return action::nothing;
+	return cmd_repeat(cs, window_copy_previous_paragraph);
 }
 
 action
@@ -578,34 +590,34 @@ cmd_rectangle_toggle(window_copy_cmd_state *cs)
 	return action::redraw;
 }
 
+// Scrolls the view down; leaves the mode at the bottom when cancel or
+// the mode's scroll_exit asks to.
+action
+cmd_scroll_down_to(window_copy_cmd_state *cs, bool cancel)
+{
+	window_copy_mode_data *data = cs_data(cs);
+	cmd_repeat_lines(cs, window_copy_cursor_down, true);
+	if ((cancel || data->scroll_exit) && data->oy == 0)
+		return action::cancel;
+	return action::nothing;
+}
+
 action
 cmd_scroll_down(window_copy_cmd_state *cs)
 {
-	window_copy_mode_data *data = cs_data(cs);
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_down(cs->wme, true);
-	if (data->scroll_exit && data->oy == 0)
-		return action::cancel;
-	return action::nothing;
+	return cmd_scroll_down_to(cs, false);
 }
 
 action
 cmd_scroll_down_and_cancel(window_copy_cmd_state *cs)
 {
-	window_copy_mode_data *data = cs_data(cs);
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_down(cs->wme, true);
-	if (data->oy == 0)
-		return action::cancel;
-	return action::nothing;
+	return cmd_scroll_down_to(cs, true);
 }
 
 action
 cmd_scroll_up(window_copy_cmd_state *cs)
 {
-	for (u_int n = cs_count(cs); n != 0; n--)
-		window_copy_cursor_up(cs->wme, true);
-	return action::nothing;
+	return cmd_repeat_lines(cs, window_copy_cursor_up, true);
 }
 
 action

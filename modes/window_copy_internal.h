@@ -117,6 +117,8 @@ void window_copy_update_cursor(window_mode_entry *wme, u_int cx, u_int cy);
 void window_copy_scroll_back(window_mode_entry *wme);
 void window_copy_scroll_forward(window_mode_entry *wme);
 void window_copy_scroll_to(window_mode_entry *wme, u_int px, u_int py);
+// After the view moved: the marks, the selection and the whole screen.
+void window_copy_view_moved(window_mode_entry *wme);
 // Recomputes the marks when there are some and the last marking did not
 // time out.
 void window_copy_remark(window_mode_entry *wme);

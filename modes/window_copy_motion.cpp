@@ -67,6 +67,16 @@ window_copy_goal_end(window_mode_entry *wme)
 		window_copy_cursor_end_of_line(wme);
 }
 
+// How far a page or half page moves: a screen less two lines of
+// context, and at least one line.
+u_int
+window_copy_page_lines(u_int sy, bool half)
+{
+	if (sy <= 2)
+		return 1;
+	return half ? sy / 2 : sy - 2;
+}
+
 void
 window_copy_line_extend(window_mode_entry *wme)
 {
@@ -437,9 +447,7 @@ window_copy_pageup1(window_mode_entry *wme, bool half)
 	window_copy_save_goal(data);
 	data->cx = data->lastcx;
 
-	u_int n = 1;
-	if (sy > 2)
-		n = half ? sy / 2 : sy - 2;
+	u_int n = window_copy_page_lines(sy, half);
 	if (data->oy + n > hsize) {
 		data->oy = hsize;
 		data->cy = data->cy < n ? 0 : data->cy - n;
@@ -447,9 +455,7 @@ window_copy_pageup1(window_mode_entry *wme, bool half)
 		data->oy += n;
 
 	window_copy_goal_end(wme);
-	window_copy_remark(wme);
-	window_copy_update_selection(wme, true, false);
-	window_copy_redraw_screen(wme);
+	window_copy_view_moved(wme);
 }
 
 bool
@@ -461,9 +467,7 @@ window_copy_pagedown1(window_mode_entry *wme, bool half, bool scroll_exit)
 	window_copy_save_goal(data);
 	data->cx = data->lastcx;
 
-	u_int n = 1;
-	if (sy > 2)
-		n = half ? sy / 2 : sy - 2;
+	u_int n = window_copy_page_lines(sy, half);
 	if (data->oy < n) {
 		data->oy = 0;
 		data->cy = data->cy + n >= sy ? sy - 1 : data->cy + n;
@@ -473,9 +477,7 @@ window_copy_pagedown1(window_mode_entry *wme, bool half, bool scroll_exit)
 	window_copy_goal_end(wme);
 	if (scroll_exit && data->oy == 0)
 		return true;
-	window_copy_remark(wme);
-	window_copy_update_selection(wme, true, false);
-	window_copy_redraw_screen(wme);
+	window_copy_view_moved(wme);
 	return false;
 }
 

@@ -5,6 +5,7 @@
 #include "commands/cmd_queue.h"
 #include "commands/format.h"
 #include "modes/mode_tree.h"
+#include "modes/mode_tree_chooser.h"
 #include "server/notify.h"
 #include "server/options.h"
 #include "server/proc.h"
@@ -584,13 +585,9 @@ static void
 window_tree_menu(void *modedata, client *c, key_code key)
 {
 	auto *data = static_cast<window_tree_modedata *>(modedata);
-	window_pane *wp = data->wp;
-	if (wp->modes.empty())
-		return;
-	window_mode_entry *wme = wp->modes.front().get();
-	if (wme->data != modedata)
-		return;
-	window_tree_key(wme, c, nullptr, nullptr, key, nullptr);
+	window_mode_entry *wme = mode_tree_chooser_entry(data->wp, modedata);
+	if (wme != nullptr)
+		window_tree_key(wme, c, nullptr, nullptr, key, nullptr);
 }
 
 static screen *
@@ -612,21 +609,15 @@ window_tree_init(window_mode_entry *wme, cmd_find_state *fs, args *a)
 	else
 		cmd_find_clear_state(&data->fs, 0);
 
-	const char *format = a != nullptr ? args_get(a, 'F') : nullptr;
-	data->format = format != nullptr ? format : WINDOW_TREE_DEFAULT_FORMAT;
-	if (a != nullptr && !a->argv.empty())
-		data->command = a->argv[0];
-	else
-		data->command = WINDOW_TREE_DEFAULT_COMMAND;
+	mode_tree_chooser_args(a, WINDOW_TREE_DEFAULT_FORMAT,
+	    WINDOW_TREE_DEFAULT_COMMAND, &data->format, &data->command);
 	data->squash_groups = !(a != nullptr && args_has(a, 'G'));
 
 	screen *s;
 	data->data = mode_tree_start(wp, a, window_tree_build,
 	    window_tree_draw, window_tree_search, window_tree_menu, data,
 	    window_tree_menu_items, window_tree_sort_list, 3, &s);
-	mode_tree_zoom(data->data, a);
-	mode_tree_build(data->data);
-	mode_tree_draw(data->data);
+	mode_tree_chooser_show(data->data, a);
 
 	data->type = WINDOW_TREE_NONE;
 	return s;
@@ -656,8 +647,7 @@ window_tree_free(window_mode_entry *wme)
 static void
 window_tree_resize(window_mode_entry *wme, u_int sx, u_int sy)
 {
-	auto *data = static_cast<window_tree_modedata *>(wme->data);
-	mode_tree_resize(data->data, sx, sy);
+	mode_tree_chooser_resize<window_tree_modedata>(wme, sx, sy);
 }
 
 static std::string
@@ -826,12 +816,7 @@ window_tree_key(window_mode_entry *wme, client *c, session *, winlink *,
 		finished = 1;
 		break;
 	}
-	if (finished)
-		window_pane_reset_mode(wp);
-	else {
-		mode_tree_draw(mtd);
-		wp->flags |= PANE_REDRAW;
-	}
+	mode_tree_chooser_key_done(mtd, wp, finished);
 }
 
 static cmd_retval

@@ -67,14 +67,22 @@ tty_margin_pane(tty *tty, const tty_ctx *ctx)
 	    ctx->xoff - ctx->ox + tty_pane_sx(ctx) - 1);
 }
 
+// Whether the terminal has just wrapped onto (cx, cy) of the pane by
+// itself, so the cursor is already there.
+static bool
+tty_wrapped_to(const tty *tty, const tty_ctx *ctx, u_int cx, u_int cy)
+{
+	return ctx->wrapped && tty_full_width(tty, ctx) &&
+	    (tty_term_features(tty) & TERM_EARLYWRAP) == 0 &&
+	    ctx->xoff + cx == 0 && ctx->yoff + cy == tty->cy + 1 &&
+	    tty->cx >= tty->sx && tty->cy != tty->rlower;
+}
+
 // The cursor is not moved when the terminal has just wrapped onto (x, y).
 static void
 tty_cursor_pane_unless_wrap(tty *tty, const tty_ctx *ctx, u_int cx, u_int cy)
 {
-	if (!ctx->wrapped || !tty_full_width(tty, ctx) ||
-	    (tty_term_features(tty) & TERM_EARLYWRAP) ||
-	    ctx->xoff + cx != 0 || ctx->yoff + cy != tty->cy + 1 ||
-	    tty->cx < tty->sx || tty->cy == tty->rlower)
+	if (!tty_wrapped_to(tty, ctx, cx, cy))
 		tty_cursor_pane(tty, ctx, cx, cy);
 	else
 		log_debug("%s: will wrap at %u,%u", __func__, tty->cx, tty->cy);
@@ -113,6 +121,24 @@ tty_clear_pane_area(tty *tty, const tty_ctx *ctx, u_int py, u_int ny,
 	u_int i, j, x, y, rx, ry;
 	if (tty_clamp_area(tty, ctx, px, py, nx, ny, &i, &j, &x, &y, &rx, &ry))
 		tty_clear_area(tty, ctx->wp, y, ry, x, rx, bg);
+}
+
+// From the cursor to the end of its line; nothing with a wrap pending.
+static void
+tty_clear_to_line_end(tty *tty, const tty_ctx *ctx, u_int sx)
+{
+	if (ctx->ocx < sx)
+		tty_clear_pane_line(tty, ctx, ctx->ocy, ctx->ocx,
+		    sx - ctx->ocx, ctx->bg);
+}
+
+// From the start of the cursor's line to the cursor; a pending wrap clears
+// the whole row, not a column more.
+static void
+tty_clear_to_cursor(tty *tty, const tty_ctx *ctx, u_int sx)
+{
+	tty_clear_pane_line(tty, ctx, ctx->ocy, 0,
+	    ctx->ocx < sx ? ctx->ocx + 1 : sx, ctx->bg);
 }
 
 static void
@@ -182,19 +208,31 @@ tty_can_scroll(tty *tty, const tty_ctx *ctx)
 	    tty_pane_sx(ctx) != 1 && tty_pane_sy(ctx) != 1;
 }
 
+// Sets the terminal's region and margins to the pane's scroll region;
+// false, with the region redrawn instead, when the terminal cannot scroll
+// it (down, it needs reverse index).
+static bool
+tty_scroll_region_start(tty *tty, const tty_ctx *ctx, bool down)
+{
+	if (!tty_can_scroll(tty, ctx) || (down &&
+	    !tty_term_has(tty->term, TTYC_RI) &&
+	    !tty_term_has(tty->term, TTYC_RIN))) {
+		tty_redraw_region(tty, ctx);
+		return false;
+	}
+	tty_default_attributes(tty, ctx, ctx->bg);
+	tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
+	tty_margin_pane(tty, ctx);
+	return true;
+}
+
 static void
 tty_cmd_reverseindex(tty *tty, const tty_ctx *ctx)
 {
 	if (ctx->ocy != ctx->orupper)
 		return;
-	if (!tty_can_scroll(tty, ctx) || (!tty_term_has(tty->term, TTYC_RI) &&
-	    !tty_term_has(tty->term, TTYC_RIN))) {
-		tty_redraw_region(tty, ctx);
+	if (!tty_scroll_region_start(tty, ctx, true))
 		return;
-	}
-	tty_default_attributes(tty, ctx, ctx->bg);
-	tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
-	tty_margin_pane(tty, ctx);
 	tty_cursor_pane(tty, ctx, ctx->ocx, ctx->orupper);
 	if (tty_term_has(tty->term, TTYC_RI))
 		tty_putcode(tty, TTYC_RI);
@@ -205,13 +243,8 @@ tty_cmd_reverseindex(tty *tty, const tty_ctx *ctx)
 static void
 tty_cmd_scrollup(tty *tty, const tty_ctx *ctx)
 {
-	if (!tty_can_scroll(tty, ctx)) {
-		tty_redraw_region(tty, ctx);
+	if (!tty_scroll_region_start(tty, ctx, false))
 		return;
-	}
-	tty_default_attributes(tty, ctx, ctx->bg);
-	tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
-	tty_margin_pane(tty, ctx);
 
 	if (ctx->num == 1 || !tty_term_has(tty->term, TTYC_INDN)) {
 		if (!tty_use_margin(tty))
@@ -229,14 +262,8 @@ tty_cmd_scrollup(tty *tty, const tty_ctx *ctx)
 static void
 tty_cmd_scrolldown(tty *tty, const tty_ctx *ctx)
 {
-	if (!tty_can_scroll(tty, ctx) || (!tty_term_has(tty->term, TTYC_RI) &&
-	    !tty_term_has(tty->term, TTYC_RIN))) {
-		tty_redraw_region(tty, ctx);
+	if (!tty_scroll_region_start(tty, ctx, true))
 		return;
-	}
-	tty_default_attributes(tty, ctx, ctx->bg);
-	tty_region_pane(tty, ctx, ctx->orupper, ctx->orlower);
-	tty_margin_pane(tty, ctx);
 	tty_cursor_pane(tty, ctx, ctx->ocx, ctx->orupper);
 	if (tty_term_has(tty->term, TTYC_RIN))
 		tty_putcode1(tty, TTYC_RIN, ctx->num);
@@ -259,15 +286,11 @@ tty_cmd_clear_screen_part(tty *tty, const tty_ctx *ctx, tty_cmd cmd)
 	case tty_cmd::clearendofscreen:
 		tty_clear_pane_area(tty, ctx, ctx->ocy + 1, sy - ctx->ocy - 1,
 		    0, sx, ctx->bg);
-		if (ctx->ocx < sx)
-			tty_clear_pane_line(tty, ctx, ctx->ocy, ctx->ocx,
-			    sx - ctx->ocx, ctx->bg);
+		tty_clear_to_line_end(tty, ctx, sx);
 		break;
 	case tty_cmd::clearstartofscreen:
 		tty_clear_pane_area(tty, ctx, 0, ctx->ocy, 0, sx, ctx->bg);
-		// A pending wrap clears the whole row, not a column more.
-		tty_clear_pane_line(tty, ctx, ctx->ocy, 0,
-		    ctx->ocx < sx ? ctx->ocx + 1 : sx, ctx->bg);
+		tty_clear_to_cursor(tty, ctx, sx);
 		break;
 	default:
 		tty_clear_pane_area(tty, ctx, 0, sy, 0, sx, ctx->bg);
@@ -286,13 +309,10 @@ tty_cmd_clear_line_part(tty *tty, const tty_ctx *ctx, tty_cmd cmd)
 		tty_clear_pane_line(tty, ctx, ctx->ocy, 0, sx, ctx->bg);
 		break;
 	case tty_cmd::clearendofline:
-		if (ctx->ocx < sx)
-			tty_clear_pane_line(tty, ctx, ctx->ocy, ctx->ocx,
-			    sx - ctx->ocx, ctx->bg);
+		tty_clear_to_line_end(tty, ctx, sx);
 		break;
 	default:
-		tty_clear_pane_line(tty, ctx, ctx->ocy, 0,
-		    ctx->ocx < sx ? ctx->ocx + 1 : sx, ctx->bg);
+		tty_clear_to_cursor(tty, ctx, sx);
 		break;
 	}
 }
@@ -392,11 +412,7 @@ tty_cmd_cells(tty *tty, const tty_ctx *ctx)
 		return;
 	if (ctx->bigger && (ctx->xoff + ctx->ocx < ctx->ox ||
 	    ctx->xoff + ctx->ocx + width > ctx->ox + ctx->sx)) {
-		if (!ctx->wrapped || !tty_full_width(tty, ctx) ||
-		    (tty_term_features(tty) & TERM_EARLYWRAP) ||
-		    ctx->xoff + ctx->ocx != 0 ||
-		    ctx->yoff + ctx->ocy != tty->cy + 1 ||
-		    tty->cx < tty->sx || tty->cy == tty->rlower)
+		if (!tty_wrapped_to(tty, ctx, ctx->ocx, ctx->ocy))
 			tty_draw_pane(tty, ctx, ctx->ocy);
 		else
 			ctx->wp->flags |= PANE_REDRAW;
