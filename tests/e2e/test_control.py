@@ -271,6 +271,12 @@ def test_empty_line_ends_the_client(control):
 
 def test_control_control_start_and_exit(session):
     screen = session.spawn("-CC", "attach", "-t", "a")
+    # Typed before the client has made its terminal raw, the line would be
+    # echoed by the terminal: wait for the start the server sends.
+    deadline = time.monotonic() + 10
+    while b"\033P1000p" not in bytes(screen.output):
+        assert time.monotonic() < deadline, bytes(screen.output)
+        screen.pump()
     screen.send(b"list-sessions -F cc\n\n")
     assert screen.wait_exit() == 0
     out = bytes(screen.output)
