@@ -44,7 +44,7 @@ cmd_attach_show_session(client *c, session *s, bool keep_table)
 	if (!keep_table)
 		server_client_set_key_table(c, nullptr);
 	tty_update_client_offset(c);
-	object_seam_status_timer_start(c);
+	status_timer_start(c);
 	notify_client("client-session-changed", c);
 	session_update_activity(s, nullptr);
 	gettimeofday(&s->last_attached_time, nullptr);

@@ -4,7 +4,6 @@
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
-#include "commands/cmd_queue_seam.h"
 #include "server/log.h"
 #include "server/options.h"
 #include "server/server_fn.h"
@@ -13,6 +12,7 @@
 #include "terminal/mouse_event.h"
 #include "terminal/screen_write.h"
 #include "terminal/screen_write_menu.h"
+#include "terminal/status.h"
 #include "terminal/style.h"
 
 #include <strings.h>
@@ -890,7 +890,7 @@ mode_tree_run_command(client *c, cmd_find_state *fs, const char *template_,
 			std::string error = pr.error;
 			if (!error.empty())
 				error[0] = (char)toupper((u_char)error[0]);
-			cmd_queue_seam_status_message(c, error.c_str());
+			status_message_set(c, "%s", error.c_str());
 		}
 		break;
 	case CMD_PARSE_SUCCESS:

@@ -1,5 +1,5 @@
-// What the object model needs from pieces that land later: alerts, status
-// lines and mouse drags. Each function stands in for one call of the later
+// What the object model needs from pieces that land later: alerts and
+// mouse drags. Each function stands in for one call of the later
 // piece and is replaced by it; until then it does the least that is right.
 #pragma once
 
@@ -16,12 +16,6 @@ struct winlink;
 // Alerts: queue an alert of these window flags; check a session's windows.
 void object_seam_alerts_queue(window *w, int flags);
 void object_seam_alerts_check_session(session *s);
-
-// Status lines: the client's status timer, and a session's status
-// position and line count cached from its options (status_update_saved,
-// done for real meanwhile: window sizing needs the line count).
-void object_seam_status_timer_start(client *c);
-void object_seam_status_update_saved(session *s);
 
 // The drag-update callback of the client's terminal, run for each step of
 // a mouse drag; null to stop following the drag.

@@ -56,8 +56,7 @@ options_push_changes(options *oo, const char *name)
 	}
 	if (strcmp(name, "status") == 0 ||
 	    strcmp(name, "status-interval") == 0) {
-		for (client *c : clients)
-			object_seam_status_timer_start(c);
+		status_timer_start_all();
 	}
 	if (strcmp(name, "monitor-silence") == 0)
 		options_changes_seam_alerts_reset_all();
@@ -72,7 +71,7 @@ options_push_changes(options *oo, const char *name)
 	}
 
 	for (const auto &[sname, s] : sessions)
-		object_seam_status_update_saved(s);
+		status_update_saved(s);
 	recalculate_sizes();
 	for (client *c : clients) {
 		if (c->session != nullptr)

@@ -22,6 +22,7 @@
 
 #include "server/event_owner.h"
 #include "terminal/tty.h"
+#include "terminal/status.h"
 
 #include <sys/time.h>
 #include <sys/types.h>
@@ -30,6 +31,7 @@
 #include <ctime>
 #include <list>
 #include <map>
+#include <optional>
 #include <string>
 
 struct client_file;
@@ -124,8 +126,10 @@ struct client {
 	uint32_t flags = 0;
 	key_table *keytable = nullptr;	// one reference held
 
-	// The displayed message and the log of every message.
-	std::string message_string;
+	// The status line, the displayed message (none when none is shown)
+	// and the log of every message.
+	status_line status;
+	std::optional<std::string> message_string;
 	unique_event message_timer;
 	u_int message_next = 0;
 	std::list<message_entry> message_log;

@@ -86,7 +86,7 @@ session_create(const char *prefix, const char *name, const char *cwd,
 	s->cwd = cwd != nullptr ? cwd : "";
 	s->environ = env;
 	s->options = oo;
-	object_seam_status_update_saved(s);
+	status_update_saved(s);
 	if (tio != nullptr)
 		s->tio = std::make_unique<termios>(*tio);
 
