@@ -3,6 +3,7 @@
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
 #include "commands/format.h"
+#include "server/alerts.h"
 #include "server/environ.h"
 #include "server/msg.h"
 #include "server/notify.h"
@@ -143,7 +144,7 @@ cmd_attach_session(cmdq_item *item, const char *target, bool detach_others,
 	}
 
 	recalculate_sizes();
-	object_seam_alerts_check_session(s);
+	alerts_check_session(s);
 	server_update_socket();
 	return CMD_RETURN_NORMAL;
 }

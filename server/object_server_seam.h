@@ -1,21 +1,10 @@
-// What the object model needs from pieces that land later: alerts and
-// mouse drags. Each function stands in for one call of the later
-// piece and is replaced by it; until then it does the least that is right.
+// What the object model needs from pieces that land later: mouse drags.
+// The function stands in for one call of the later piece and is replaced by
+// it; until then it does the least that is right.
 #pragma once
 
-#include "commands/key_code.h"
-
 struct client;
-struct cmdq_item;
 struct mouse_event;
-struct session;
-struct window;
-struct window_pane;
-struct winlink;
-
-// Alerts: queue an alert of these window flags; check a session's windows.
-void object_seam_alerts_queue(window *w, int flags);
-void object_seam_alerts_check_session(session *s);
 
 // The drag-update callback of the client's terminal, run for each step of
 // a mouse drag; null to stop following the drag.

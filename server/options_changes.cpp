@@ -1,5 +1,6 @@
 #include "server/options_changes.h"
 
+#include "server/alerts.h"
 #include "server/layout.h"
 #include "server/object_server_seam.h"
 #include "server/options.h"
@@ -59,7 +60,7 @@ options_push_changes(options *oo, const char *name)
 		status_timer_start_all();
 	}
 	if (strcmp(name, "monitor-silence") == 0)
-		options_changes_seam_alerts_reset_all();
+		alerts_reset_all();
 	if (strcmp(name, "window-style") == 0 ||
 	    strcmp(name, "window-active-style") == 0) {
 		for (const auto &[id, wp] : all_window_panes)

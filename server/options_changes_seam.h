@@ -1,5 +1,4 @@
-// What option changes need from pieces that land later: client terminals
-// and alerts. Each function is one narrow call that becomes
+// What option changes need from pieces that land later: client terminals. Each function is one narrow call that becomes
 // the real one when its piece lands; until then there is nothing for it to
 // bring up to date.
 #pragma once
@@ -8,5 +7,3 @@ struct client;
 
 // The client's terminal rebuilds its tree of keys (user-keys changed).
 void options_changes_seam_keys_build(client *c);
-// Every window's silence timer starts again (monitor-silence).
-void options_changes_seam_alerts_reset_all();

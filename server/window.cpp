@@ -1,5 +1,6 @@
 #include "server/window.h"
 
+#include "server/alerts.h"
 #include "server/layout.h"
 #include "server/log.h"
 #include "server/notify.h"
@@ -310,7 +311,7 @@ void
 window_update_activity(window *w)
 {
 	gettimeofday(&w->activity_time, nullptr);
-	object_seam_alerts_queue(w, WINDOW_ACTIVITY);
+	alerts_queue(w, WINDOW_ACTIVITY);
 }
 
 bool
