@@ -196,6 +196,7 @@ TEST_F(FormatDrawTest, StylesFillAndDefaults)
 
 TEST(FormatWidth, CountsColumnsOutsideDirectives)
 {
+	ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
 	const struct {
 		const char *text;
 		u_int width;
