@@ -371,15 +371,15 @@ format_draw(screen_write_ctx *octx, const grid_cell *base, u_int available,
 	if (log_enabled())
 		log_debug("%s: %s", __func__, log_escape(text).c_str());
 
-	// Every character takes at least one byte and no more than two
-	// columns per byte, so no part is wider than the text.
+	// No character is wider than its bytes, so no part is wider than the
+	// text. A part's line is not cleared first: only the columns written
+	// (those before its cursor) are ever copied from it.
 	u_int size = std::max<size_t>(text.size(), 1);
 	screen parts[TOTAL];
 	screen_write_ctx ctx[TOTAL];
 	for (int i = 0; i < TOTAL; i++) {
 		screen_init(&parts[i], size, 1, 0);
 		screen_write_start(&ctx[i], nullptr, &parts[i]);
-		screen_write_clearendofline(&ctx[i], current_default.bg);
 	}
 
 	format_ranges frs;
