@@ -13,13 +13,6 @@
 
 #include <algorithm>
 
-void
-status_tty_size(client *c, u_int *sx, u_int *sy)
-{
-	*sx = c->tty.sx;
-	*sy = c->tty.sy;
-}
-
 // Lines from first on keep no text or ranges.
 static void
 status_forget_lines(status_line *sl, u_int first)
@@ -36,9 +29,7 @@ status_init(client *c)
 	status_line *sl = &c->status;
 
 	status_forget_lines(sl, 0);
-	u_int sx, sy;
-	status_tty_size(c, &sx, &sy);
-	screen_init(&sl->screen, sx, 1, 0);
+	screen_init(&sl->screen, c->tty.sx, 1, 0);
 	sl->active = &sl->screen;
 }
 
@@ -86,9 +77,7 @@ status_at_line(client *c)
 		return -1;
 	if (s->statusat == 0)
 		return 0;
-	u_int sx, sy;
-	status_tty_size(c, &sx, &sy);
-	return (int)sy - (int)s->statuslines;
+	return (int)c->tty.sy - (int)s->statuslines;
 }
 
 style_range *
@@ -173,8 +162,7 @@ status_redraw(client *c)
 	if (sl->active != &sl->screen)
 		fatalx("not the active screen");
 
-	u_int lines = status_line_size(c), sx, sy;
-	status_tty_size(c, &sx, &sy);
+	u_int lines = status_line_size(c), sx = c->tty.sx, sy = c->tty.sy;
 	if (lines == 0 || sy == 0 || s == nullptr)
 		return true;
 
@@ -238,13 +226,11 @@ status_push_screen(client *c)
 	status_line *sl = &c->status;
 
 	if (sl->active == &sl->screen) {
-		u_int sx, sy;
-		status_tty_size(c, &sx, &sy);
 		// Even with the status line off a pushed screen takes a line:
 		// a message or prompt is shown there.
 		u_int lines = std::max(status_line_size(c), 1u);
 		sl->pushed = std::make_unique<screen>();
-		screen_init(sl->pushed.get(), sx, lines, 0);
+		screen_init(sl->pushed.get(), c->tty.sx, lines, 0);
 		sl->active = sl->pushed.get();
 	}
 	sl->references++;

@@ -49,9 +49,6 @@ struct status_line {
 void status_init(client *c);
 void status_free(client *c);
 
-// The client's terminal size in cells.
-void status_tty_size(client *c, u_int *sx, u_int *sy);
-
 // Caches the session's status line count and position from its options.
 void status_update_saved(session *s);
 // The status lines the client shows: 0 with the status line off, for a

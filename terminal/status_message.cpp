@@ -78,9 +78,8 @@ bool
 status_message_redraw(client *c)
 {
 	status_line *sl = &c->status;
-	u_int sx, sy;
+	u_int sx = c->tty.sx, sy = c->tty.sy;
 
-	status_tty_size(c, &sx, &sy);
 	if (sx == 0 || sy == 0)
 		return false;
 	// Only a message's own pushed screen is drawn here.
