@@ -11,6 +11,7 @@
 #include "server/window_pane.h"
 #include "terminal/mouse_event.h"
 #include "terminal/screen_write.h"
+#include "terminal/format_draw.h"
 #include "terminal/screen_write_menu.h"
 #include "terminal/status.h"
 #include "terminal/style.h"
@@ -470,7 +471,7 @@ mode_tree_draw(mode_tree_data *mtd)
 		screen_write_clearendofline(&ctx, (u_int)use->bg);
 		screen_write_nputs(&ctx, w, use, "%s", text);
 		if (width < w && !mti->text.empty())
-			screen_write_format_draw(&ctx, use, w - width, mti->text);
+			format_draw(&ctx, use, w - width, mti->text, nullptr);
 		free(text);
 	}
 
