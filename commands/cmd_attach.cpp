@@ -3,10 +3,10 @@
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
 #include "commands/format.h"
+#include "server/alerts.h"
 #include "server/environ.h"
 #include "server/msg.h"
 #include "server/notify.h"
-#include "server/object_server_seam.h"
 #include "server/proc.h"
 #include "server/resize.h"
 #include "server/server.h"
@@ -44,7 +44,7 @@ cmd_attach_show_session(client *c, session *s, bool keep_table)
 	if (!keep_table)
 		server_client_set_key_table(c, nullptr);
 	tty_update_client_offset(c);
-	object_seam_status_timer_start(c);
+	status_timer_start(c);
 	notify_client("client-session-changed", c);
 	session_update_activity(s, nullptr);
 	gettimeofday(&s->last_attached_time, nullptr);
@@ -143,7 +143,7 @@ cmd_attach_session(cmdq_item *item, const char *target, bool detach_others,
 	}
 
 	recalculate_sizes();
-	object_seam_alerts_check_session(s);
+	alerts_check_session(s);
 	server_update_socket();
 	return CMD_RETURN_NORMAL;
 }

@@ -1,12 +1,12 @@
 #include "commands/cmd.h"
 #include "commands/cmd_queue.h"
-#include "commands/cmd_queue_seam.h"
 #include "commands/cmd_table.h"
 #include "commands/format.h"
 #include "commands/key_bindings.h"
 #include "commands/key_string.h"
 #include "server/options.h"
 #include "server/server_client.h"
+#include "terminal/status.h"
 #include "terminal/utf8.h"
 
 #include <algorithm>
@@ -94,7 +94,7 @@ cmd_list_keys_print_notes(cmdq_item *item, args *a, key_table *table,
 		    keywidth + 1);
 		std::string line = start + key + note;
 		if (message)
-			cmd_queue_seam_status_message(tc, line.c_str());
+			status_message_set(tc, "%s", line.c_str());
 		else
 			cmdq_print(item, "%s", line.c_str());
 		printed = true;

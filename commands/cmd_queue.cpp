@@ -1,7 +1,6 @@
 #include "commands/cmd_queue.h"
 
 #include "commands/cfg.h"
-#include "commands/cmd_queue_seam.h"
 #include "modes/window_copy.h"
 #include "server/file.h"
 #include "server/log.h"
@@ -589,6 +588,6 @@ cmdq_error(cmdq_item *item, const char *fmt, ...)
 	} else {
 		if (!msg.empty())
 			msg[0] = (char)toupper((unsigned char)msg[0]);
-		cmd_queue_seam_status_message(c, msg.c_str());
+		status_message_set(c, "%s", msg.c_str());
 	}
 }

@@ -6,7 +6,6 @@
 #include "commands/cmd_queue.h"
 #include "commands/cmd_resize_pane.h"
 #include "server/layout.h"
-#include "server/object_server_seam.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
 #include "server/window.h"

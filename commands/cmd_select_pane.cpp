@@ -4,7 +4,6 @@
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
 #include "commands/format.h"
-#include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"

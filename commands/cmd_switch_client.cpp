@@ -4,8 +4,8 @@
 #include "commands/cmd_attach.h"
 #include "commands/cmd_queue.h"
 #include "commands/key_bindings.h"
+#include "server/alerts.h"
 #include "server/environ.h"
-#include "server/object_server_seam.h"
 #include "server/resize.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
@@ -130,6 +130,6 @@ cmd_switch_client_exec(cmd *self, cmdq_item *item)
 	server_check_unattached();
 	cmd_attach_seen_current(tc, s);
 	recalculate_sizes();
-	object_seam_alerts_check_session(s);
+	alerts_check_session(s);
 	return CMD_RETURN_NORMAL;
 }

@@ -1,13 +1,13 @@
 // Format expansion: the walk over a format's text, "#{...}" replacement with
 // its modifiers, and the entry points.
 #include "commands/format.h"
-#include "commands/format_draw_seam.h"
 #include "commands/format_internal.h"
 
 #include "commands/cmd_queue.h"
 #include "commands/regsub.h"
 #include "server/log.h"
 #include "server/xmalloc.h"
+#include "terminal/format_draw.h"
 #include "terminal/utf8.h"
 
 #include <fnmatch.h>
@@ -558,11 +558,11 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 	if (limit != 0) {
 		std::string trimmed;
 		if (limit > 0) {
-			trimmed = format_draw_seam_trim_left(value, (u_int)limit);
+			trimmed = format_trim_left(value, (u_int)limit);
 			if (marker != nullptr && trimmed != value)
 				trimmed += marker;
 		} else {
-			trimmed = format_draw_seam_trim_right(value, (u_int)-limit);
+			trimmed = format_trim_right(value, (u_int)-limit);
 			if (marker != nullptr && trimmed != value)
 				trimmed.insert(0, marker);
 		}

@@ -7,6 +7,7 @@
 #include "commands/key_string.h"
 #include "server/server_client.h"
 #include "server/log.h"
+#include "terminal/format_draw.h"
 #include "terminal/mouse_event.h"
 #include "terminal/screen_write.h"
 #include "terminal/screen_write_menu.h"
@@ -60,7 +61,7 @@ menu_add_item(menu *m, const menu_item *item, cmdq_item *qitem, client *c,
 		line.command = format_single(qitem, item->command, c, s, wl, wp);
 	line.key = item->key;
 
-	u_int width = screen_write_format_width(*line.name);
+	u_int width = format_width(*line.name);
 	if (width > m->width)
 		m->width = width;
 

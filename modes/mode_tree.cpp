@@ -4,7 +4,6 @@
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
-#include "commands/cmd_queue_seam.h"
 #include "server/log.h"
 #include "server/options.h"
 #include "server/server_fn.h"
@@ -12,7 +11,9 @@
 #include "server/window_pane.h"
 #include "terminal/mouse_event.h"
 #include "terminal/screen_write.h"
+#include "terminal/format_draw.h"
 #include "terminal/screen_write_menu.h"
+#include "terminal/status.h"
 #include "terminal/style.h"
 
 #include <strings.h>
@@ -470,7 +471,7 @@ mode_tree_draw(mode_tree_data *mtd)
 		screen_write_clearendofline(&ctx, (u_int)use->bg);
 		screen_write_nputs(&ctx, w, use, "%s", text);
 		if (width < w && !mti->text.empty())
-			screen_write_format_draw(&ctx, use, w - width, mti->text);
+			format_draw(&ctx, use, w - width, mti->text, nullptr);
 		free(text);
 	}
 
@@ -890,7 +891,7 @@ mode_tree_run_command(client *c, cmd_find_state *fs, const char *template_,
 			std::string error = pr.error;
 			if (!error.empty())
 				error[0] = (char)toupper((u_char)error[0]);
-			cmd_queue_seam_status_message(c, error.c_str());
+			status_message_set(c, "%s", error.c_str());
 		}
 		break;
 	case CMD_PARSE_SUCCESS:

@@ -6,12 +6,12 @@
 #include "modes/mode_tree_chooser.h"
 #include "server/msg.h"
 #include "server/options.h"
-#include "server/resize_seam.h"
 #include "server/server_client.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
 #include "terminal/screen_write.h"
+#include "terminal/status.h"
 
 #include <algorithm>
 
@@ -166,7 +166,7 @@ window_client_draw(void *, void *itemdata, screen_write_ctx *ctx, u_int sx,
 	// pane; its contents are copied in once clients draw their status
 	// line into a screen of their own. With the status line at the top,
 	// the rule goes between it and the pane.
-	u_int lines = resize_seam_status_line_size(c);
+	u_int lines = status_line_size(c);
 	if (lines >= sy)
 		lines = 0;
 	if (sy < 2 + lines)

@@ -1,9 +1,8 @@
 #include "server/options_changes.h"
 
+#include "server/alerts.h"
 #include "server/layout.h"
-#include "server/object_server_seam.h"
 #include "server/options.h"
-#include "server/options_changes_seam.h"
 #include "server/resize.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
@@ -57,11 +56,10 @@ options_push_changes(options *oo, const char *name)
 	}
 	if (strcmp(name, "status") == 0 ||
 	    strcmp(name, "status-interval") == 0) {
-		for (client *c : clients)
-			object_seam_status_timer_start(c);
+		status_timer_start_all();
 	}
 	if (strcmp(name, "monitor-silence") == 0)
-		options_changes_seam_alerts_reset_all();
+		alerts_reset_all();
 	if (strcmp(name, "window-style") == 0 ||
 	    strcmp(name, "window-active-style") == 0) {
 		for (const auto &[id, wp] : all_window_panes)
@@ -73,7 +71,7 @@ options_push_changes(options *oo, const char *name)
 	}
 
 	for (const auto &[sname, s] : sessions)
-		object_seam_status_update_saved(s);
+		status_update_saved(s);
 	recalculate_sizes();
 	for (client *c : clients) {
 		if (c->session != nullptr)

@@ -3,9 +3,7 @@
 #include "server/layout.h"
 #include "server/log.h"
 #include "server/notify.h"
-#include "server/object_server_seam.h"
 #include "server/options.h"
-#include "server/resize_seam.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
 #include "server/session.h"
@@ -53,7 +51,7 @@ client_size_of(client *c)
 {
 	client_size size = { c->tty.sx, c->tty.sy, c->tty.xpixel,
 	    c->tty.ypixel };
-	u_int lines = resize_seam_status_line_size(c);
+	u_int lines = status_line_size(c);
 	if (size.sy > lines)
 		size.sy -= lines;
 	return size;
@@ -226,7 +224,7 @@ recalculate_sizes()
 {
 	for (auto &[name, s] : sessions) {
 		s->attached = 0;
-		object_seam_status_update_saved(s);
+		status_update_saved(s);
 	}
 
 	for (client *c : clients) {

@@ -52,7 +52,7 @@ server_client_create(int fd)
 	c->activity_time = c->creation_time;
 	c->environ = environ_create();
 
-	server_seam_status_init(c);
+	status_init(c);
 	c->flags |= CLIENT_FOCUSED;
 	c->keytable = key_bindings_get_table("root", true);
 	c->keytable->references++;
@@ -92,7 +92,7 @@ server_client_lost(client *c)
 	c->flags |= CLIENT_DEAD;
 
 	server_seam_clear_overlay(c);
-	server_seam_status_clear(c);
+	status_message_clear(c);
 
 	// Every stream still open ends with EINTR; its completion runs on a
 	// later turn and releases whatever waits on it. A stream that had
@@ -117,14 +117,13 @@ server_client_lost(client *c)
 	c->ttyname.clear();
 	c->title.clear();
 	c->cwd.clear();
-	server_seam_status_free(c);
+	status_free(c);
 
 	key_bindings_unref_table(c->keytable);
 	c->keytable = nullptr;
 	c->repeat_timer.reset();
 	c->click_timer.reset();
 
-	c->message_string.clear();
 	c->message_timer.reset();
 	c->message_log.clear();
 

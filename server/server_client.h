@@ -22,6 +22,7 @@
 
 #include "server/event_owner.h"
 #include "terminal/tty.h"
+#include "terminal/status.h"
 
 #include <sys/time.h>
 #include <sys/types.h>
@@ -31,6 +32,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct client_file;
@@ -134,8 +136,10 @@ struct client {
 	// turn comes (a lost client's queue is flushed unrun).
 	std::list<std::unique_ptr<key_event>> pending_keys;
 
-	// The displayed message and the log of every message.
-	std::string message_string;
+	// The status line, the displayed message (none when none is shown)
+	// and the log of every message.
+	status_line status;
+	std::optional<std::string> message_string;
 	unique_event message_timer;
 	u_int message_next = 0;
 	std::list<message_entry> message_log;

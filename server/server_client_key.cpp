@@ -12,7 +12,7 @@
 #include "server/log.h"
 #include "server/options.h"
 #include "server/proc.h"
-#include "server/resize_seam.h"
+#include "terminal/status.h"
 #include "server/server_fn.h"
 #include "server/session.h"
 #include "server/window.h"
@@ -207,7 +207,7 @@ server_client_mouse_place(client *c, mouse_event *m, u_int x, u_int y,
 	m->s = (int)s->id;
 	m->w = -1;
 	m->wp = -1;
-	m->statuslines = resize_seam_status_line_size(c);
+	m->statuslines = status_line_size(c);
 	if (m->statuslines == 0)
 		m->statusat = -1;
 	else if (s->statusat == 0)
@@ -541,9 +541,10 @@ server_client_handle_key(client *c, key_event *event)
 	if (c->session == nullptr || (c->flags & CLIENT_NOKEYS))
 		return 0;
 
-	// Hook: unless the client is read-only, the status message is cleared
-	// and an open prompt (status_prompt_key) or an overlay's key callback
-	// takes the key first; neither exists on the client record yet.
+	// A key clears the message; an open prompt (status_prompt_key) or an
+	// overlay's key callback will take the key first here.
+	if (~c->flags & CLIENT_READONLY)
+		status_message_clear(c);
 
 	c->pending_keys.emplace_back(event);
 	cmdq_append(c, cmdq_get_callback(server_client_key_callback, event));

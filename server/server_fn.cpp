@@ -1,10 +1,10 @@
 #include "server/server_fn.h"
 
 #include "commands/cmd_attach.h"
+#include "server/alerts.h"
 #include "server/layout.h"
 #include "server/log.h"
 #include "server/notify.h"
-#include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/resize.h"
 #include "server/server_client.h"
@@ -219,7 +219,7 @@ server_destroy_session(session *s)
 		c->last_session = nullptr;
 		c->session = s_new;
 		cmd_attach_show_session(c, s_new, false);
-		object_seam_alerts_check_session(s_new);
+		alerts_check_session(s_new);
 	}
 	recalculate_sizes();
 }

@@ -2,26 +2,10 @@
 
 #include "server/names.h"
 #include "server/options.h"
-#include "server/resize_seam.h"
 #include "server/server_client.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
-
-void
-server_seam_status_init(client *)
-{
-}
-
-void
-server_seam_status_free(client *)
-{
-}
-
-void
-server_seam_status_clear(client *)
-{
-}
 
 void
 server_seam_clear_overlay(client *)
@@ -44,7 +28,7 @@ server_seam_draw_pane(client *c, window_pane *wp)
 	ctx.xoff = wp->xoff;
 	ctx.yoff = wp->yoff;
 	if (c->session->statusat == 0)
-		ctx.yoff += resize_seam_status_line_size(c);
+		ctx.yoff += status_line_size(c);
 	for (u_int y = 0; y < screen_size_y(wp->screen); y++)
 		tty_draw_pane(&c->tty, &ctx, y);
 }
@@ -106,7 +90,7 @@ server_seam_terminal_state(client *c, window *w)
 		mode &= ~MODE_CURSOR;
 	} else {
 		u_int top = c->session->statusat == 0 ?
-		    resize_seam_status_line_size(c) : 0;
+		    status_line_size(c) : 0;
 		tty_cursor(tty, cx - ox, cy - oy + top);
 	}
 

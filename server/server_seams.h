@@ -12,10 +12,6 @@ struct client;
 
 // ---- Status line, prompt, overlay and the per-loop redraw ----
 
-// The client's status line and prompt state.
-void server_seam_status_init(client *c);
-void server_seam_status_free(client *c);
-void server_seam_status_clear(client *c);
 void server_seam_clear_overlay(client *c);
 void server_seam_prompt_save_history();
 // The per-loop redraw and terminal state of one client with a session, and

@@ -4,7 +4,6 @@
 #include "server/log.h"
 #include "server/notify.h"
 #include "server/object_id.h"
-#include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/proc.h"
 #include "server/resize.h"
@@ -86,7 +85,7 @@ session_create(const char *prefix, const char *name, const char *cwd,
 	s->cwd = cwd != nullptr ? cwd : "";
 	s->environ = env;
 	s->options = oo;
-	object_seam_status_update_saved(s);
+	status_update_saved(s);
 	if (tio != nullptr)
 		s->tio = std::make_unique<termios>(*tio);
 

@@ -9,7 +9,6 @@
 #include "server/log.h"
 #include "server/names.h"
 #include "server/notify.h"
-#include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/proc.h"
 #include "server/resize.h"

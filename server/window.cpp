@@ -1,10 +1,10 @@
 #include "server/window.h"
 
+#include "server/alerts.h"
 #include "server/layout.h"
 #include "server/log.h"
 #include "server/notify.h"
 #include "server/object_id.h"
-#include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/server_fn.h"
 #include "server/window_pane.h"
@@ -310,7 +310,7 @@ void
 window_update_activity(window *w)
 {
 	gettimeofday(&w->activity_time, nullptr);
-	object_seam_alerts_queue(w, WINDOW_ACTIVITY);
+	alerts_queue(w, WINDOW_ACTIVITY);
 }
 
 bool

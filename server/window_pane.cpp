@@ -6,7 +6,6 @@
 #include "server/log.h"
 #include "server/notify.h"
 #include "server/object_id.h"
-#include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/proc.h"
 #include "server/server_fn.h"

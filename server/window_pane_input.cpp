@@ -3,9 +3,9 @@
 // paste buffers and notifications.
 #include "server/window_pane.h"
 
+#include "server/alerts.h"
 #include "server/log.h"
 #include "server/notify.h"
-#include "server/object_server_seam.h"
 #include "server/options.h"
 #include "server/paste.h"
 #include "server/proc.h"
@@ -50,7 +50,7 @@ public:
 	void
 	bell() override
 	{
-		object_seam_alerts_queue(wp_->window, WINDOW_BELL);
+		alerts_queue(wp_->window, WINDOW_BELL);
 	}
 
 	void

@@ -7,7 +7,6 @@
 #include "server/ferl.h"
 #include "server/file.h"
 #include "server/log.h"
-#include "server/object_server_seam.h"
 #include "server/proc.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"

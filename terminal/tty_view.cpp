@@ -3,16 +3,16 @@
 #include "terminal/tty.h"
 
 #include "server/log.h"
-#include "server/resize_seam.h"
 #include "server/server_client.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
+#include "terminal/status.h"
 
 static u_int
 tty_status_lines(client *c)
 {
-	return resize_seam_status_line_size(c);
+	return status_line_size(c);
 }
 
 static bool

@@ -1,0 +1,248 @@
+// The status state of a client: its screens, geometry, timer and the
+// drawing of the status lines.
+#include "terminal/status.h"
+
+#include "commands/format.h"
+#include "server/log.h"
+#include "server/options.h"
+#include "server/proc.h"
+#include "server/server_client.h"
+#include "server/session.h"
+#include "terminal/format_draw.h"
+#include "terminal/screen_write.h"
+
+#include <algorithm>
+
+// Lines from first on keep no text or ranges.
+static void
+status_forget_lines(status_line *sl, u_int first)
+{
+	for (u_int i = first; i < STATUS_LINES_LIMIT; i++) {
+		sl->entries[i].expanded.reset();
+		sl->entries[i].ranges.clear();
+	}
+}
+
+void
+status_init(client *c)
+{
+	status_line *sl = &c->status;
+
+	status_forget_lines(sl, 0);
+	screen_init(&sl->screen, c->tty.sx, 1, 0);
+	sl->active = &sl->screen;
+}
+
+void
+status_free(client *c)
+{
+	status_line *sl = &c->status;
+
+	status_forget_lines(sl, 0);
+	sl->timer.reset();
+	sl->pushed.reset();
+	sl->references = 0;
+	sl->active = nullptr;
+	screen_free(&sl->screen);
+}
+
+void
+status_update_saved(session *s)
+{
+	s->statuslines = (u_int)options_get_number(s->options, "status");
+	if (s->statuslines == 0)
+		s->statusat = -1;
+	else if (options_get_number(s->options, "status-position") == 0)
+		s->statusat = 0;	// top
+	else
+		s->statusat = 1;
+}
+
+u_int
+status_line_size(client *c)
+{
+	if (c->flags & (CLIENT_STATUS_OFF | CLIENT_CONTROL))
+		return 0;
+	return c->session != nullptr ? c->session->statuslines : 0;
+}
+
+int
+status_at_line(client *c)
+{
+	session *s = c->session;
+
+	if (c->flags & (CLIENT_STATUS_OFF | CLIENT_CONTROL))
+		return -1;
+	if (s == nullptr || s->statusat == -1)
+		return -1;
+	if (s->statusat == 0)
+		return 0;
+	return (int)c->tty.sy - (int)s->statuslines;
+}
+
+style_range *
+status_get_range(client *c, u_int x, u_int y)
+{
+	if (y >= STATUS_LINES_LIMIT)
+		return nullptr;
+	for (style_range &sr : c->status.entries[y].ranges) {
+		if (x >= sr.start && x < sr.end)
+			return &sr;
+	}
+	return nullptr;
+}
+
+static void
+status_timer_callback(evutil_socket_t, short, void *arg)
+{
+	auto *c = static_cast<client *>(arg);
+	session *s = c->session;
+
+	evtimer_del(c->status.timer.get());
+	if (s == nullptr)
+		return;
+
+	if (!c->message_string)
+		c->flags |= CLIENT_REDRAW_STATUS;
+
+	long long interval = options_get_number(s->options, "status-interval");
+	if (interval != 0) {
+		timeval tv = { (time_t)interval, 0 };
+		evtimer_add(c->status.timer.get(), &tv);
+	}
+	log_debug("client %p, status interval %d", c, (int)interval);
+}
+
+void
+status_timer_start(client *c)
+{
+	status_line *sl = &c->status;
+
+	if (sl->timer != nullptr)
+		evtimer_del(sl->timer.get());
+	else {
+		sl->timer.reset(evtimer_new(proc_event_base(),
+		    status_timer_callback, c));
+	}
+	if (c->session != nullptr &&
+	    options_get_number(c->session->options, "status"))
+		status_timer_callback(-1, 0, c);
+}
+
+void
+status_timer_start_all()
+{
+	for (client *c : clients)
+		status_timer_start(c);
+}
+
+// Draws one status line whose text is line; row y of the status screen.
+static void
+status_draw_line(screen_write_ctx *ctx, const grid_cell *gc, u_int width,
+    u_int y, const std::string &line, status_line_entry *e)
+{
+	screen_write_cursormove(ctx, 0, y, false);
+	for (u_int x = 0; x < width; x++)
+		screen_write_putc(ctx, gc, ' ');
+	screen_write_cursormove(ctx, 0, y, false);
+	e->ranges.clear();
+	format_draw(ctx, gc, width, line, &e->ranges);
+	e->expanded = line;
+}
+
+bool
+status_redraw(client *c)
+{
+	status_line *sl = &c->status;
+	session *s = c->session;
+	bool changed = false, force = false;
+
+	log_debug("%s enter", __func__);
+
+	if (sl->active != &sl->screen)
+		fatalx("not the active screen");
+
+	u_int lines = status_line_size(c), sx = c->tty.sx, sy = c->tty.sy;
+	if (lines == 0 || sy == 0 || s == nullptr)
+		return true;
+
+	grid_cell gc;
+	style_apply(&gc, s->options, "status-style");
+	if (!grid_cells_equal(&gc, &sl->style)) {
+		sl->style = gc;
+		force = true;
+	}
+
+	if (screen_size_x(&sl->screen) != sx ||
+	    screen_size_y(&sl->screen) != lines) {
+		screen_resize(&sl->screen, sx, lines, false);
+		changed = force = true;
+	}
+
+	screen_write_ctx ctx;
+	screen_write_start(&ctx, nullptr, &sl->screen);
+
+	int flags = FORMAT_STATUS;
+	if (c->flags & CLIENT_STATUS_FORCE)
+		flags |= FORMAT_FORCE;
+	format_tree *ft = format_create(c, nullptr, FORMAT_TAG_NONE, flags);
+	format_defaults(ft, c, nullptr, nullptr, nullptr);
+
+	options_entry *o = options_get(s->options, "status-format");
+	if (o == nullptr) {
+		for (u_int y = 0; y < lines; y++) {
+			screen_write_cursormove(&ctx, 0, y, false);
+			for (u_int x = 0; x < sx; x++)
+				screen_write_putc(&ctx, &gc, ' ');
+		}
+	} else {
+		for (u_int i = 0; i < lines; i++) {
+			status_line_entry *e = &sl->entries[i];
+			options_value *ov = options_array_get(o, i);
+			if (ov == nullptr) {
+				screen_write_cursormove(&ctx, 0, i, false);
+				for (u_int x = 0; x < sx; x++)
+					screen_write_putc(&ctx, &gc, ' ');
+				continue;
+			}
+			std::string line = format_expand_time(ft, ov->string);
+			if (!force && e->expanded && *e->expanded == line)
+				continue;
+			changed = true;
+			status_draw_line(&ctx, &gc, sx, i, line, e);
+		}
+	}
+	status_forget_lines(sl, lines);
+	screen_write_stop(&ctx);
+	format_free(ft);
+
+	log_debug("%s exit: force=%d, changed=%d", __func__, force, changed);
+	return force || changed;
+}
+
+void
+status_push_screen(client *c)
+{
+	status_line *sl = &c->status;
+
+	if (sl->active == &sl->screen) {
+		// Even with the status line off a pushed screen takes a line:
+		// a message or prompt is shown there.
+		u_int lines = std::max(status_line_size(c), 1u);
+		sl->pushed = std::make_unique<screen>();
+		screen_init(sl->pushed.get(), c->tty.sx, lines, 0);
+		sl->active = sl->pushed.get();
+	}
+	sl->references++;
+}
+
+void
+status_pop_screen(client *c)
+{
+	status_line *sl = &c->status;
+
+	if (sl->references == 0 || --sl->references != 0)
+		return;
+	sl->pushed.reset();
+	sl->active = &sl->screen;
+}

@@ -1,0 +1,74 @@
+// The status line of a client, and the messages shown on it.
+//
+// Each attached client shows up to five status lines, drawn from the
+// session's "status-format" array into the client's status screen with
+// format drawing; each line keeps its last expanded text (a line whose
+// text did not change is not drawn again) and its clickable ranges. A
+// timer asks for a redraw every "status-interval" seconds. A message or
+// the prompt covers the status lines by pushing a screen of their own,
+// which becomes the active screen until the last push is popped.
+//
+// Drawing here only fills the client's screens; putting the active screen
+// on the terminal, and when, is the redraw's business: the timer and the
+// messages only set the client's redraw flags.
+//
+// The status state lives in the client from status_init (client creation)
+// to status_free (client lost) and owns its screens, texts and timer.
+#pragma once
+
+#include "server/event_owner.h"
+#include "terminal/screen.h"
+#include "terminal/style.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct client;
+struct session;
+
+constexpr u_int STATUS_LINES_LIMIT = 5;
+
+struct status_line_entry {
+	std::optional<std::string> expanded;	// last text drawn, if any
+	style_ranges ranges;
+};
+
+struct status_line {
+	unique_event timer;
+
+	struct screen screen;	// terminal width by the status lines
+	struct screen *active = nullptr;	// screen, or the pushed one
+	std::unique_ptr<struct screen> pushed;
+	int references = 0;		// pushes not yet popped
+
+	grid_cell style = grid_default_cell;	// "status-style" last drawn
+	status_line_entry entries[STATUS_LINES_LIMIT];
+};
+
+void status_init(client *c);
+void status_free(client *c);
+
+// Caches the session's status line count and position from its options.
+void status_update_saved(session *s);
+// The status lines the client shows: 0 with the status line off, for a
+// control client and for one that asked for none.
+u_int status_line_size(client *c);
+// The first terminal row of the status area, -1 when there is none.
+int status_at_line(client *c);
+// The range at column x of status line y, or null.
+style_range *status_get_range(client *c, u_int x, u_int y);
+
+void status_timer_start(client *c);
+void status_timer_start_all();
+
+// Draws the status lines into the status screen; whether it changed.
+bool status_redraw(client *c);
+void status_push_screen(client *c);
+void status_pop_screen(client *c);
+
+void status_message_set(client *c, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+void status_message_clear(client *c);
+// Draws the message into the active screen; whether that changed it.
+bool status_message_redraw(client *c);
