@@ -144,6 +144,13 @@ void window_pane_destroy(window_pane *wp);
 window_pane *window_pane_find_by_id(u_int id);
 window_pane *window_pane_find_by_id_str(const char *s);
 bool window_pane_visible(window_pane *wp);
+// Whether some client draws the pane as it changes: an attached client with
+// a terminal (not a control client), not suspended, whose session's current
+// window is the pane's window. Whether the pane is zoomed away or its
+// client is waiting for a redraw does not count: such a client is skipped
+// when the commands are sent. The write context asks once when it starts,
+// and builds terminal commands only when this is true.
+bool window_pane_shown(const window_pane *wp);
 
 void window_pane_resize(window_pane *wp, u_int sx, u_int sy);
 // Tells the pseudo-terminal the size; 0, or -1 when the ioctl failed.

@@ -73,7 +73,7 @@ screen_write_initctx(screen_write_ctx *ctx, tty_ctx *ttyctx)
 	const screen *s = ctx->s;
 
 	memset(ttyctx, 0, sizeof *ttyctx);
-	ttyctx->wp = ctx->wp;
+	ttyctx->wp = ctx->watched ? ctx->wp : nullptr;
 	ttyctx->ocx = s->cx;
 	ttyctx->ocy = s->cy;
 	ttyctx->orupper = s->rupper;
@@ -86,7 +86,8 @@ screen_write_send(tty_cmd cmd, tty_ctx *ttyctx)
 	const screen_write_watch &w = screen_write_observer_watch;
 	if (w.fn != nullptr)
 		w.fn(cmd, ttyctx, w.arg);
-	tty_write(cmd, ttyctx);
+	if (ttyctx->wp != nullptr)
+		tty_write(cmd, ttyctx);
 }
 
 // The span of visible row y.
@@ -102,6 +103,8 @@ screen_write_row(screen_write_ctx *ctx, u_int y)
 static inline void
 screen_write_mark(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 {
+	if (!ctx->watched)
+		return;
 	screen_write_span &span = screen_write_row(ctx, y);
 	if (span.lo >= span.hi) {
 		span.lo = lo;
@@ -122,6 +125,8 @@ screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s)
 	if (s == nullptr)
 		s = screen_write_pane_screen(wp);
 	ctx->s = s;
+	ctx->watched = screen_write_observer_watch.fn != nullptr ||
+	    (wp != nullptr && screen_write_pane_shown(wp));
 
 	ctx->rows.assign(screen_size_y(s), screen_write_span{ 0, 0 });
 	ctx->rows_base = 0;
@@ -369,20 +374,13 @@ screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 	screen_write_send_run(ctx, start, y, &style, buf, used);
 }
 
-// Would anybody see the commands a flush sends?
-static bool
-screen_write_watched(const screen_write_ctx *ctx)
-{
-	return ctx->wp != nullptr || screen_write_observer_watch.fn != nullptr;
-}
-
 void
 screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 {
 	screen *s = ctx->s;
 	tty_ctx ttyctx;
 
-	if (ctx->scrolled != 0) {
+	if (ctx->scrolled != 0 && ctx->watched) {
 		log_debug("%s: scrolled %u (region %u-%u)", __func__,
 		    ctx->scrolled, s->rupper, s->rlower);
 		if (ctx->scrolled > s->rlower - s->rupper + 1)
@@ -400,7 +398,7 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 		return;
 	ctx->changed = false;
 
-	bool watched = screen_write_watched(ctx);
+	bool watched = ctx->watched;
 	u_int written = ctx->written, items = ctx->items;
 	for (u_int y = 0; y < ctx->rows.size(); y++) {
 		screen_write_span &span = screen_write_row(ctx, y);

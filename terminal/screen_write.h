@@ -86,6 +86,8 @@ struct tty_ctx {
 };
 
 // Runs one command on every client that shows ctx->wp (terminal output).
+// The write context calls it only for a pane some client shows
+// (window_pane_shown).
 void tty_write(tty_cmd cmd, tty_ctx *ctx);
 
 // An observer of every command a write context sends, whether or not it
@@ -107,6 +109,12 @@ struct screen_write_span {
 struct screen_write_ctx {
 	window_pane *wp = nullptr;
 	screen *s = nullptr;
+
+	// Whether anybody sees the commands: an observer is set, or some
+	// client shows the pane (decided when the context starts). When
+	// nobody does, the context only edits the screen: no changed columns
+	// are noted and no command goes to terminal output.
+	bool watched = false;
 
 	// The changed columns of each visible row. The rows are a ring
 	// starting at rows_base, so that scrolling the whole screen moves no
