@@ -312,6 +312,40 @@ grid_release_unused(grid *gd, grid_line *gl)
 		grid_spare_array(&gd->spare_extd, &gl->extddata);
 }
 
+// Fills new entries [from, to) of a line as cells cleared with background
+// bg (not 8), as grid_clear_line_cell would one at a time: a plain
+// background goes in the entry, an RGB one takes a record for each cell,
+// appended together.
+static __attribute__((noinline)) void
+grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg)
+{
+	grid_cell_entry *gce = &gl->celldata[0];
+
+	if (~bg & COLOUR_FLAG_RGB) {
+		grid_cell_entry entry = grid_cleared_entry;
+		if (bg & COLOUR_FLAG_256)
+			entry.flags |= GRID_FLAG_BG256;
+		entry.data.bg = bg;
+		for (u_int xx = from; xx < to; xx++)
+			gce[xx] = entry;
+		return;
+	}
+
+	std::vector<grid_cell> &extd = gl->extddata;
+	if (extd.capacity() == 0 || (extd.size() >= 16 &&
+	    extd.size() >= GRID_EXTENDED_SLACK * gl->celldata.size()))
+		grid_extended_room(gd, gl);
+	extd.reserve(extd.size() + (to - from));
+	grid_cell record = grid_cleared_cell;
+	record.bg = bg;
+	for (u_int xx = from; xx < to; xx++) {
+		gce[xx].flags = GRID_FLAG_CLEARED | GRID_FLAG_EXTENDED;
+		gce[xx].offset = extd.size();
+		extd.push_back(record);
+	}
+	gl->flags |= GRID_LINE_EXTENDED;
+}
+
 static void
 grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
 {
@@ -338,11 +372,10 @@ grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
 	if (want > gl->celldata.capacity() && gl->celldata.capacity() != 0)
 		gl->celldata.reserve(std::max(want, gd->sx));
 	gl->celldata.resize(want);
-	grid_pack_cleared(&gl->celldata[old], want - old);
-	if (bg != 8) {
-		for (u_int xx = old; xx < want; xx++)
-			grid_clear_line_cell(gd, gl, xx, bg);
-	}
+	if (bg == 8)
+		grid_pack_cleared(&gl->celldata[old], want - old);
+	else
+		grid_fill_cleared(gd, gl, old, want, bg);
 }
 
 void
