@@ -228,6 +228,19 @@ grid_extended_room(grid *gd, grid_line *gl)
 		gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
 }
 
+// Makes room for n records to be appended without another allocation,
+// growing the array geometrically (as appending one at a time would).
+static inline void
+grid_extended_reserve(grid *gd, grid_line *gl, size_t n)
+{
+	std::vector<grid_cell> &extd = gl->extddata;
+	if (extd.capacity() == 0 || (extd.size() >= 16 &&
+	    extd.size() >= GRID_EXTENDED_SLACK * gl->celldata.size()))
+		grid_extended_room(gd, gl);
+	if (extd.size() + n > extd.capacity())
+		extd.reserve(std::max(extd.size() + n, 2 * extd.capacity()));
+}
+
 // Stores a cell with the given flags in an entry's extended record: its own
 // when it has one, else a new one appended to the line. Returns the record.
 static inline grid_cell *
@@ -332,10 +345,7 @@ grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg)
 	}
 
 	std::vector<grid_cell> &extd = gl->extddata;
-	if (extd.capacity() == 0 || (extd.size() >= 16 &&
-	    extd.size() >= GRID_EXTENDED_SLACK * gl->celldata.size()))
-		grid_extended_room(gd, gl);
-	extd.reserve(extd.size() + (to - from));
+	grid_extended_reserve(gd, gl, to - from);
 	grid_cell record = grid_cleared_cell;
 	record.bg = bg;
 	for (u_int xx = from; xx < to; xx++) {
@@ -562,6 +572,38 @@ grid_set_line_padding(grid *gd, grid_line *gl, u_int px)
 }
 
 void
+grid_set_line_char(grid *gd, grid_line *gl, u_int px, const grid_cell *gc)
+{
+	u_int width = gc->data.width;
+	if (px + width > gl->cellsize())
+		grid_expand_line1(gd, gl, px + width, 8);
+	if (width == 2)
+		grid_set_line_padding(gd, gl, px + 1);
+	if (px + 1 > gl->cellused)
+		gl->cellused = px + 1;
+
+	// Always a record: what grid_extended_cell does, with the room
+	// looked for only when a record is appended.
+	grid_cell_entry *gce = &gl->celldata[px];
+	std::vector<grid_cell> &extd = gl->extddata;
+	int flags = gc->flags & ~GRID_FLAG_CLEARED;
+	grid_cell *gcp;
+	if (gce->flags & GRID_FLAG_EXTENDED) {
+		if (gce->offset >= extd.size())
+			fatalx("offset too big");
+		gcp = &extd[gce->offset];
+		*gcp = *gc;
+	} else {
+		grid_extended_reserve(gd, gl, 1);
+		gce->offset = extd.size();
+		gcp = &extd.emplace_back(*gc);
+	}
+	gcp->flags = flags;
+	gce->flags = flags | GRID_FLAG_EXTENDED;
+	gl->flags |= GRID_LINE_EXTENDED;
+}
+
+void
 grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
     const char *s, size_t n)
 {
@@ -642,18 +684,31 @@ grid_set_line_cells(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
 	}
 
 	// The record each cell takes: the run's cell with the byte as its
-	// character, as utf8_set makes it.
+	// character, as utf8_set makes it. Room for the records the run may
+	// append is made once, so that each cell only stores.
 	int flags = gc->flags & ~GRID_FLAG_CLEARED;
 	grid_cell record = *gc;
 	utf8_set(&record.data, ' ');
+	record.flags = flags;
+	std::vector<grid_cell> &extd = gl->extddata;
+	grid_extended_reserve(gd, gl, n);
+	gl->flags |= GRID_LINE_EXTENDED;
 	for (size_t i = 0; i < n; i++) {
 		grid_cell_entry *gce = first + i;
-		if (packed && (~gce->flags & GRID_FLAG_EXTENDED)) {
-			grid_pack_cell(gce, style, s[i]);
-			continue;
+		if (~gce->flags & GRID_FLAG_EXTENDED) {
+			if (packed) {
+				grid_pack_cell(gce, style, s[i]);
+				continue;
+			}
+			gce->offset = extd.size();
+			extd.emplace_back(record);
+		} else {
+			if (gce->offset >= extd.size())
+				fatalx("offset too big");
+			extd[gce->offset] = record;
 		}
-		record.data.data[0] = s[i];
-		grid_extended_cell(gd, gl, gce, &record, flags);
+		extd[gce->offset].data.data[0] = s[i];
+		gce->flags = flags | GRID_FLAG_EXTENDED;
 	}
 }
 

@@ -313,6 +313,11 @@ void grid_set_line_cell(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc);
 void grid_set_line_cells(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc, const char *s, size_t n);
+// The same as grid_set_line_cell for a character of more than one byte
+// that takes one or two columns (gc->data.width), with the padding after a
+// wide one as grid_set_line_padding stores it, quicker.
+void grid_set_line_char(grid *gd, grid_line *gl, u_int px,
+    const grid_cell *gc);
 // The same as grid_set_line_cell with grid_padding_cell, quicker.
 void grid_set_line_padding(grid *gd, grid_line *gl, u_int px);
 

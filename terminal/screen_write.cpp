@@ -600,9 +600,7 @@ screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
 	grid_line *gl = grid_view_line(gd, s->cy);
 	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
 		screen_write_cover(ctx, gl, px, width);
-	if (width == 2)
-		grid_set_line_padding(gd, gl, px + 1);
-	grid_set_line_cell(gd, gl, px, gc);
+	grid_set_line_char(gd, gl, px, gc);
 	screen_write_mark(ctx, s->cy, px, px + width);
 	s->cx = px + width;
 	screen_write_cursor_moved(ctx);
