@@ -344,6 +344,9 @@ grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg)
 		return;
 	}
 
+	// (Cleared first: making room may compact the line, which reads
+	// every entry.)
+	grid_pack_cleared(&gce[from], to - from);
 	std::vector<grid_cell> &extd = gl->extddata;
 	grid_extended_reserve(gd, gl, to - from);
 	grid_cell record = grid_cleared_cell;
