@@ -339,8 +339,7 @@ grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg)
 		if (bg & COLOUR_FLAG_256)
 			entry.flags |= GRID_FLAG_BG256;
 		entry.data.bg = bg;
-		for (u_int xx = from; xx < to; xx++)
-			gce[xx] = entry;
+		grid_pack_fill(&gce[from], entry, to - from);
 		return;
 	}
 

@@ -269,8 +269,10 @@ void grid_truncate_line(grid_line *gl, u_int n);
 bool grid_pack_run(grid_cell_entry *gce, uint32_t style, const char *s,
     size_t n);
 bool grid_run_has_extended(const grid_cell_entry *gce, size_t n);
-// Stores n cleared cells from gce on.
+// Stores n cleared cells from gce on; n copies of an entry.
 void grid_pack_cleared(grid_cell_entry *gce, size_t n);
+void grid_pack_fill(grid_cell_entry *gce, const grid_cell_entry &entry,
+    size_t n);
 
 // View operations: rows counted from the first visible line.
 void grid_view_get_cell(const grid *gd, u_int px, u_int py, grid_cell *gc);
