@@ -21,6 +21,7 @@ struct grid_pack_masks {
 	std::array<std::array<int8_t, 16>, 5> chars;
 	std::array<std::array<int8_t, 16>, 5> style;
 	std::array<std::array<int8_t, 16>, 5> flags;	// first bytes
+	std::array<std::array<uint8_t, 16>, 5> cleared;	// cleared entries
 };
 
 constexpr grid_pack_masks
@@ -33,6 +34,8 @@ grid_make_pack_masks()
 			m.chars[k][b] = field == 4 ? at / 5 : -1;
 			m.style[k][b] = field == 4 ? -1 : field;
 			m.flags[k][b] = field == 0 ? GRID_FLAG_EXTENDED : 0;
+			m.cleared[k][b] = field == 0 ? GRID_FLAG_CLEARED :
+			    field == 1 ? 0 : field == 4 ? ' ' : 8;
 		}
 	}
 	return m;
@@ -139,10 +142,39 @@ grid_run_has_extended(const grid_cell_entry *gce, size_t n)
 	    0xffff;
 }
 
+namespace {
+
+// Stores the sixteen entries held in five vectors over n entries from out
+// (n at least sixteen), the last sixteen overlapping the ones before.
+inline void
+grid_pack_repeat(u_char *out, const __m128i *v, size_t n)
+{
+	for (size_t i = 0;; i += 16) {
+		if (i + 16 > n)
+			i = n - 16;
+#pragma GCC unroll 5
+		for (int k = 0; k < 5; k++)
+			_mm_storeu_si128((__m128i *)(out + 5 * i + 16 * k), v[k]);
+		if (i + 16 == n)
+			break;
+	}
+}
+
+} // namespace
+
 void
 grid_pack_cleared(grid_cell_entry *gce, size_t n)
 {
-	grid_pack_fill(gce, grid_cleared_entry, n);
+	if (n < 16) {
+		for (size_t i = 0; i < n; i++)
+			gce[i] = grid_cleared_entry;
+		return;
+	}
+	__m128i v[5];
+#pragma GCC unroll 5
+	for (int k = 0; k < 5; k++)
+		v[k] = grid_pack_load(grid_pack_mask.cleared[k]);
+	grid_pack_repeat((u_char *)gce, v, n);
 }
 
 void
@@ -153,9 +185,7 @@ grid_pack_fill(grid_cell_entry *gce, const grid_cell_entry &entry, size_t n)
 			gce[i] = entry;
 		return;
 	}
-
-	// Sixteen at a time from the five vectors that hold sixteen, the last
-	// sixteen overlapping the ones before.
+	// The vectors are made from sixteen copies of the entry.
 	grid_cell_entry block[16];
 	for (grid_cell_entry &e : block)
 		e = entry;
@@ -163,14 +193,5 @@ grid_pack_fill(grid_cell_entry *gce, const grid_cell_entry &entry, size_t n)
 #pragma GCC unroll 5
 	for (int k = 0; k < 5; k++)
 		v[k] = _mm_loadu_si128((const __m128i *)((u_char *)block + 16 * k));
-	u_char *out = (u_char *)gce;
-	for (size_t i = 0;; i += 16) {
-		if (i + 16 > n)
-			i = n - 16;
-#pragma GCC unroll 5
-		for (int k = 0; k < 5; k++)
-			_mm_storeu_si128((__m128i *)(out + 5 * i + 16 * k), v[k]);
-		if (i + 16 == n)
-			break;
-	}
+	grid_pack_repeat((u_char *)gce, v, n);
 }
