@@ -306,7 +306,15 @@ input_ground_whole(input_ctx *ictx, const u_char *buf, size_t len)
 	// taken leaves alone), and the parser left as input_top_bit_set leaves
 	// it after the same bytes one at a time.
 	if (ch >= 0xc2 && !ictx->utf8started) {
-		size_t used;
+		// A stretch of them goes in one call; the cell is left holding
+		// the last, as it would one at a time.
+		size_t used = screen_write_collect_utf8_text(&ictx->ctx,
+		    &ictx->cell.cell, buf, len);
+		if (used != 0) {
+			ictx->ch = buf[used - 1];
+			ictx->last = -1;
+			return used;
+		}
 		if (utf8_take(&ictx->cell.cell.data, buf, len, &used)) {
 			ictx->ch = buf[used - 1];
 			ictx->last = -1;

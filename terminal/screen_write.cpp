@@ -606,6 +606,41 @@ screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
 	screen_write_cursor_moved(ctx);
 }
 
+size_t
+screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
+    const u_char *text, size_t len)
+{
+	screen *s = ctx->s;
+	grid *gd = s->grid;
+	u_int sx = screen_size_x(s);
+
+	if ((gc->flags & GRID_FLAG_PADDING) || !screen_write_as_text(s, gc))
+		return 0;
+
+	size_t off = 0, used;
+	while (off < len && text[off] >= 0xc2 &&
+	    utf8_take(&gc->data, text + off, len - off, &used)) {
+		u_int width = gc->data.width;
+		if (width == 0 || width > 2 || width > sx)
+			break;
+		ctx->cells++;
+		if (s->cx > sx - width)
+			screen_write_collect_wrap(ctx);
+
+		u_int px = s->cx;
+		grid_line *gl = grid_view_line(gd, s->cy);
+		if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
+			screen_write_cover(ctx, gl, px, width);
+		grid_set_line_char(gd, gl, px, gc);
+		screen_write_mark(ctx, s->cy, px, px + width);
+		s->cx = px + width;
+		off += used;
+	}
+	if (off != 0)
+		screen_write_cursor_moved(ctx);
+	return off;
+}
+
 // Appends a zero-width character to the previous character cell; returns
 // that cell (and its column in *xx), or null when there is none or no room.
 static const grid_cell *
@@ -620,16 +655,20 @@ screen_write_combine(screen_write_ctx *ctx, const utf8_data *ud, u_int *xx)
 	if (ud->size == 0)
 		fatalx("UTF-8 data empty");
 
-	u_int n;
-	for (n = 1; n <= s->cx; n++) {
-		grid_view_get_cell(gd, s->cx - n, s->cy, &gc);
-		if (~gc.flags & GRID_FLAG_PADDING)
-			break;
-	}
-	if (n > s->cx)
-		return nullptr;
-	*xx = s->cx - n;
+	// The first cell left of the cursor that is not padding.
+	grid_line *gl = grid_view_line(gd, s->cy);
+	u_int x = s->cx;
+	do {
+		if (x == 0)
+			return nullptr;
+		x--;
+	} while (grid_line_is_padding(gl, x));
+	*xx = x;
 
+	if (x < gl->cellsize())
+		grid_get_cell1(gl, x, &gc);
+	else
+		gc = grid_default_cell;
 	if (gc.data.size + ud->size > sizeof gc.data.data)
 		return nullptr;
 
@@ -638,7 +677,7 @@ screen_write_combine(screen_write_ctx *ctx, const utf8_data *ud, u_int *xx)
 
 	memcpy(gc.data.data + gc.data.size, ud->data, ud->size);
 	gc.data.size += ud->size;
-	grid_view_set_cell(gd, *xx, s->cy, &gc);
+	grid_set_line_cell(gd, gl, x, &gc);
 	return &gc;
 }
 
@@ -724,7 +763,7 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 		screen_write_collect_flush(ctx, false);
 		u_int xx;
 		const grid_cell *cgc = screen_write_combine(ctx, &gc->data, &xx);
-		if (cgc != nullptr) {
+		if (cgc != nullptr && ctx->watched) {
 			u_int cx = s->cx, cy = s->cy;
 			screen_write_set_cursor(ctx, xx, s->cy);
 			screen_write_initctx(ctx, &ttyctx);
