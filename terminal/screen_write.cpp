@@ -576,24 +576,21 @@ screen_write_collectable_utf8(const screen *s, const grid_cell *gc)
 	return screen_write_as_text(s, gc);
 }
 
-void
-screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
+// Stores a collectable character of more than one byte at the cursor and
+// moves the cursor past it.
+static inline __attribute__((always_inline)) void
+screen_write_store_char(screen_write_ctx *ctx, const grid_cell *gc,
+    u_int width)
 {
 	screen *s = ctx->s;
 	grid *gd = s->grid;
-	u_int sx = screen_size_x(s);
-	u_int width = gc->data.width;
 
-	if (!screen_write_collectable_utf8(s, gc)) {
-		screen_write_collect_add(ctx, gc);
-		return;
-	}
 	ctx->cells++;
 
 	// At the wrap column the character starts a wrapped line, as a byte
 	// does; a wide character with one column left wraps too, that column
 	// kept as it is.
-	if (s->cx > sx - width)
+	if (s->cx > screen_size_x(s) - width)
 		screen_write_collect_wrap(ctx);
 
 	u_int px = s->cx;
@@ -603,6 +600,19 @@ screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
 	grid_set_line_char(gd, gl, px, gc);
 	screen_write_mark(ctx, s->cy, px, px + width);
 	s->cx = px + width;
+}
+
+void
+screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
+{
+	screen *s = ctx->s;
+	u_int width = gc->data.width;
+
+	if (!screen_write_collectable_utf8(s, gc)) {
+		screen_write_collect_add(ctx, gc);
+		return;
+	}
+	screen_write_store_char(ctx, gc, width);
 	screen_write_cursor_moved(ctx);
 }
 
@@ -611,7 +621,6 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
     const u_char *text, size_t len)
 {
 	screen *s = ctx->s;
-	grid *gd = s->grid;
 	u_int sx = screen_size_x(s);
 
 	if ((gc->flags & GRID_FLAG_PADDING) || !screen_write_as_text(s, gc))
@@ -623,17 +632,7 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 		u_int width = gc->data.width;
 		if (width == 0 || width > 2 || width > sx)
 			break;
-		ctx->cells++;
-		if (s->cx > sx - width)
-			screen_write_collect_wrap(ctx);
-
-		u_int px = s->cx;
-		grid_line *gl = grid_view_line(gd, s->cy);
-		if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
-			screen_write_cover(ctx, gl, px, width);
-		grid_set_line_char(gd, gl, px, gc);
-		screen_write_mark(ctx, s->cy, px, px + width);
-		s->cx = px + width;
+		screen_write_store_char(ctx, gc, width);
 		off += used;
 	}
 	if (off != 0)
