@@ -3,10 +3,9 @@
 // SGR-heavy coloured text, dense UTF-8 with wide characters, and a mix such
 // as a busy terminal shows, each into an 80x24 and a 200x50 screen, and
 // the dense real output (bench_dense.h) into 200x50.
-// Reported as bytes per second. The mixed case runs again with a terminal
+// Reported as bytes per second. Each case runs again with a terminal
 // watching (an observer of the commands, standing in for an attached
-// client), so that sending what changed is counted too; so does the dense
-// case.
+// client), so that sending what changed is counted too.
 #include "bench/bench_input.h"
 
 #include <benchmark/benchmark.h>
