@@ -44,6 +44,8 @@ static ssize_t
 window_pane_read_once(window_pane *wp)
 {
 	window_pane_event &ev = wp->event;
+	if (ev.len == WINDOW_PANE_READ_MAX)
+		window_pane_read(wp);	// (a read of nothing would look like the end)
 	ssize_t n = read(wp->fd, ev.buf.get() + ev.len,
 	    WINDOW_PANE_READ_MAX - ev.len);
 	if (n == -1 && (errno == EAGAIN || errno == EINTR))

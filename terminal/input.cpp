@@ -6,7 +6,6 @@
 #include "server/xmalloc.h"
 #include "terminal/input_pane.h"
 
-#include <event2/buffer.h>
 #include <event2/event.h>
 
 #include <emmintrin.h>
@@ -391,16 +390,6 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 	}
 
 	screen_write_stop(sctx);
-}
-
-void
-input_parse(input_ctx *ictx, evbuffer *evb)
-{
-	size_t len = evbuffer_get_length(evb);
-	if (len == 0)
-		return;
-	input_parse_buffer(ictx, evbuffer_pullup(evb, -1), len);
-	evbuffer_drain(evb, len);
 }
 
 void
