@@ -17,6 +17,7 @@ protected:
 	SetUp() override
 	{
 		ObjectWorld::SetUp();
+		c.tty.c = &c;
 		add_client(&c);
 	}
 };
