@@ -1,8 +1,9 @@
 // Pane output through the parser into a screen, as a pane's reads feed it
 // (4096 bytes at a time), with a 50000-line history limit: plain ASCII,
 // SGR-heavy coloured text, dense UTF-8 with wide characters, and a mix such
-// as a busy terminal shows, each into an 80x24 and a 200x50 screen.
-// Reported as bytes per second. The mixed case runs again with a terminal
+// as a busy terminal shows, each into an 80x24 and a 200x50 screen, and
+// the dense real output (bench_dense.h) into 200x50.
+// Reported as bytes per second. Each case runs again with a terminal
 // watching (an observer of the commands, standing in for an attached
 // client), so that sending what changed is counted too.
 #include "bench/bench_input.h"
@@ -82,6 +83,18 @@ BM_InputMixedWatched(benchmark::State &state)
 	bench_replay(state, bench_mixed(), true);
 }
 
+void
+BM_InputDense(benchmark::State &state)
+{
+	bench_replay(state, bench_dense());
+}
+
+void
+BM_InputDenseWatched(benchmark::State &state)
+{
+	bench_replay(state, bench_dense(), true);
+}
+
 } // namespace
 
 BENCHMARK(BM_InputAscii)->Args({ 80, 24 })->Args({ 200, 50 });
@@ -92,3 +105,5 @@ BENCHMARK(BM_InputUtf8)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputUtf8Watched)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputMixed)->Args({ 80, 24 })->Args({ 200, 50 });
 BENCHMARK(BM_InputMixedWatched)->Args({ 80, 24 })->Args({ 200, 50 });
+BENCHMARK(BM_InputDense)->Args({ 200, 50 });
+BENCHMARK(BM_InputDenseWatched)->Args({ 200, 50 });

@@ -2,11 +2,13 @@
 // that wants nothing beyond its screen (80x24 or any size, with a
 // 50000-line history limit), and 4 MiB texts of the kinds a busy terminal
 // sees: plain ASCII, SGR-heavy coloured text (a colour change every few
-// characters), dense UTF-8 with wide characters, and a mix of them. Shared
+// characters), dense UTF-8 with wide characters, a mix of them, and the
+// dense real output of bench_dense.h. Shared
 // by the benchmarks and the instruction-counting replay tool, so that both
 // measure the same bytes.
 #pragma once
 
+#include "bench/bench_dense.h"
 #include "terminal/input.h"
 #include "terminal/input_pane.h"
 #include "terminal/screen.h"
@@ -124,7 +126,8 @@ bench_mixed()
 	return text;
 }
 
-// The text for a case name ("ascii", "sgr", "utf8", "mixed"), or null.
+// The text for a case name ("ascii", "sgr", "utf8", "mixed", "dense"), or
+// null.
 inline const std::string *
 bench_input_text(const char *name)
 {
@@ -136,6 +139,8 @@ bench_input_text(const char *name)
 		return &bench_utf8();
 	if (strcmp(name, "mixed") == 0)
 		return &bench_mixed();
+	if (strcmp(name, "dense") == 0)
+		return &bench_dense();
 	return nullptr;
 }
 

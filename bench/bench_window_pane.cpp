@@ -1,7 +1,7 @@
 // The pane read path as a busy program drives it: output arrives in the
-// read watermark's pieces and goes through the pane's parser into an 80x24
-// screen with a 50000-line history; with a pipe open each byte is also
-// copied to it once.
+// read size's pieces in the pane's read buffer and goes through the pane's
+// parser into an 80x24 screen with a 50000-line history. (The whole path
+// from a program writing into a pseudo-terminal is tests/tools/pane_intake.)
 #include "server/environ.h"
 #include "server/options.h"
 #include "server/options_table.h"
@@ -10,8 +10,7 @@
 #include "server/window_pane.h"
 
 #include <benchmark/benchmark.h>
-#include <event2/buffer.h>
-
+#include <cstring>
 #include <string>
 
 static void
@@ -33,14 +32,14 @@ BM_WindowPaneRead(benchmark::State &state)
 	}
 	text.resize(WINDOW_PANE_READ_MAX);
 
-	evbuffer *evb = evbuffer_new();
+	wp->event.buf.reset(new u_char[WINDOW_PANE_READ_MAX]);
 	for (auto _ : state) {
-		evbuffer_add(evb, text.data(), text.size());
-		window_pane_read(wp, evb);
+		memcpy(wp->event.buf.get(), text.data(), text.size());
+		wp->event.len = text.size();
+		window_pane_read(wp);
 	}
 	state.SetBytesProcessed(state.iterations() * (int64_t)text.size());
 
-	evbuffer_free(evb);
 	window_remove_ref(w, "bench");
 	options_free(global_options);
 	options_free(global_s_options);

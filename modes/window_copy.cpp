@@ -153,7 +153,7 @@ window_copy_init(window_mode_entry *wme, cmd_find_state *, args *a)
 	// Counted whether or not the pane has a program: respawning closes
 	// the old one before the modes go.
 	if (wp->disabled++ == 0 && wp->fd != -1 && wp->event != nullptr)
-		bufferevent_disable(wp->event.get(), EV_READ);
+		window_pane_read_disable(wp);
 
 	data->backing = &wp->base;
 	data->cx = wp->base.cx;
@@ -198,7 +198,7 @@ window_copy_free(window_mode_entry *wme)
 	data->dragtimer.reset();
 	if (data->backing == &wp->base && wp->disabled != 0 &&
 	    --wp->disabled == 0 && wp->fd != -1 && wp->event != nullptr)
-		bufferevent_enable(wp->event.get(), EV_READ);
+		window_pane_read_enable(wp);
 
 	screen_free(&data->screen);
 	if (data->owned != nullptr)

@@ -334,24 +334,6 @@ server_write_dead_message(window_pane *wp)
 	screen_write_stop(&ctx);
 }
 
-// Reads what the pseudo-terminal still holds into the pane (through a
-// buffer of its own: the event's input buffer takes data only from the
-// event).
-static void
-server_drain_pane(window_pane *wp)
-{
-	unique_evbuffer evb(evbuffer_new());
-	char buf[WINDOW_PANE_READ_MAX];
-	ssize_t n;
-
-	if (evb == nullptr)
-		return;
-	while ((n = read(wp->fd, buf, sizeof buf)) > 0) {
-		evbuffer_add(evb.get(), buf, (size_t)n);
-		window_pane_read(wp, evb.get());
-	}
-}
-
 void
 server_destroy_pane(window_pane *wp, int notify)
 {
@@ -362,7 +344,7 @@ server_destroy_pane(window_pane *wp, int notify)
 		// The program's exit may be seen before its last output was
 		// read: a pane that stays shows all of it.
 		if (remain && wp->event != nullptr)
-			server_drain_pane(wp);
+			window_pane_drain(wp);
 		wp->event.reset();
 		close(wp->fd);
 		wp->fd = -1;

@@ -59,8 +59,37 @@ constexpr int PANE_EMPTY = 0x800;
 constexpr int PANE_STYLECHANGED = 0x1000;
 constexpr int PANE_RESIZED = 0x2000;
 
-// Read watermark of the pseudo-terminal: at most this much per read event.
+// The pseudo-terminal is read at most this much at a time, and at most
+// WINDOW_PANE_READS times each time the loop finds it readable, so that one
+// busy pane cannot keep the loop on itself for long.
 constexpr size_t WINDOW_PANE_READ_MAX = 4096;
+constexpr int WINDOW_PANE_READS = 4;
+
+// The pseudo-terminal's events. What the pane sends its program (keys,
+// replies, pastes) goes through a buffered event; what the program writes
+// is read straight into a buffer of the pane's own and parsed where it
+// lies, without passing through an event buffer. A pipe (pipe-pane) takes
+// its copy from the same buffer before the parser. Behaves as the buffered
+// event for writers: get() gives it, reset() ends both.
+struct window_pane_event {
+	unique_bufferevent out;		// to the program
+	unique_event in;		// the program's output is readable
+
+	// What was read and not yet taken by the parser (which today
+	// takes everything it is given, so this is empty between reads).
+	std::unique_ptr<u_char[]> buf;
+	size_t len = 0;
+
+	bufferevent *get() const { return out.get(); }
+	void
+	reset()
+	{
+		in.reset();
+		out.reset();
+		len = 0;
+	}
+	bool operator==(std::nullptr_t) const { return out == nullptr; }
+};
 
 // One mode on a pane's stack. The mode owns data; screen is the mode's.
 struct window_mode_entry {
@@ -99,7 +128,7 @@ struct window_pane {
 	int status = 0;
 
 	int fd = -1;
-	unique_bufferevent event;
+	window_pane_event event;
 	u_int disabled = 0;	// modes holding back reading (copy mode)
 	unique_event resize_timer;
 
@@ -144,6 +173,13 @@ void window_pane_destroy(window_pane *wp);
 window_pane *window_pane_find_by_id(u_int id);
 window_pane *window_pane_find_by_id_str(const char *s);
 bool window_pane_visible(window_pane *wp);
+// Whether some client draws the pane as it changes: an attached client with
+// a terminal (not a control client), not suspended, whose session's current
+// window is the pane's window. Whether the pane is zoomed away or its
+// client is waiting for a redraw does not count: such a client is skipped
+// when the commands are sent. The write context asks once when it starts,
+// and builds terminal commands only when this is true.
+bool window_pane_shown(const window_pane *wp);
 
 void window_pane_resize(window_pane *wp, u_int sx, u_int sy);
 // Tells the pseudo-terminal the size; 0, or -1 when the ioctl failed.
@@ -177,11 +213,17 @@ bool window_pane_destroy_ready(window_pane *wp);
 int window_pane_start_input(window_pane *wp, cmdq_item *item,
     std::string *cause);
 
-// The pseudo-terminal's buffered event: set up on fd by spawning.
+// The pseudo-terminal's events: set up on fd by spawning.
 void window_pane_set_event(window_pane *wp);
-// Feeds the program's output in buf to the pipe and the parser; the read
-// callback calls it with what the event read.
-void window_pane_read(window_pane *wp, evbuffer *evb);
+// Feeds what the pane's read buffer holds to the pipe and the parser; the
+// read callback calls it after each read.
+void window_pane_read(window_pane *wp);
+// Reads and parses everything the pseudo-terminal still holds (a pane whose
+// program has gone keeps its last output).
+void window_pane_drain(window_pane *wp);
+// Stops and restarts reading the program's output (a mode holding it back).
+void window_pane_read_disable(window_pane *wp);
+void window_pane_read_enable(window_pane *wp);
 // The pseudo-terminal closed.
 void window_pane_exited(window_pane *wp);
 

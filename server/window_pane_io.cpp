@@ -15,29 +15,89 @@
 
 #include <sys/ioctl.h>
 
+#include <cerrno>
+#include <unistd.h>
+
+// Each byte goes to the pipe once, even when the parser leaves some in the
+// buffer: the pipe offset counts the bytes of the buffer it has had.
+void
+window_pane_read(window_pane *wp)
+{
+	window_pane_event &ev = wp->event;
+
+	if (wp->pipe_fd != -1 && ev.len > wp->pipe_offset) {
+		window_pane_pipe_output(wp, ev.buf.get() + wp->pipe_offset,
+		    ev.len - wp->pipe_offset);
+	}
+
+	log_debug("%%%u has %zu bytes", wp->id, ev.len);
+	input_parse_buffer(wp->ictx, ev.buf.get(), ev.len);
+	ev.len = 0;	// the parser takes everything
+	wp->pipe_offset = ev.len;
+}
+
+// Reads once into what is left of the buffer and parses it. Returns the
+// bytes read, 0 at the end of the program's output (or an error), -1 when
+// nothing is there now.
+static ssize_t
+window_pane_read_once(window_pane *wp)
+{
+	window_pane_event &ev = wp->event;
+	if (ev.len == WINDOW_PANE_READ_MAX)
+		window_pane_read(wp);	// (a read of nothing would look like the end)
+	ssize_t n = read(wp->fd, ev.buf.get() + ev.len,
+	    WINDOW_PANE_READ_MAX - ev.len);
+	if (n == -1 && (errno == EAGAIN || errno == EINTR))
+		return -1;
+	if (n <= 0)
+		return 0;
+	ev.len += (size_t)n;
+	window_pane_read(wp);
+	return n;
+}
+
+// The pseudo-terminal is readable: take what is there, a few reads at most.
+// A read that does not fill the buffer has taken all there was.
 static void
-window_pane_read_callback(bufferevent *, void *data)
+window_pane_read_callback(int, short, void *data)
 {
 	auto *wp = static_cast<window_pane *>(data);
-	window_pane_read(wp, bufferevent_get_input(wp->event.get()));
+
+	for (int i = 0; i < WINDOW_PANE_READS; i++) {
+		size_t space = WINDOW_PANE_READ_MAX - wp->event.len;
+		ssize_t n = window_pane_read_once(wp);
+		if (n == 0) {
+			// The end: stop reading, as the buffered event did.
+			event_del(wp->event.in.get());
+			window_pane_exited(wp);
+			return;
+		}
+		if (n == -1 || (size_t)n < space)
+			return;
+	}
 }
 
 void
-window_pane_read(window_pane *wp, evbuffer *evb)
+window_pane_read_disable(window_pane *wp)
 {
-	size_t size = evbuffer_get_length(evb);
+	if (wp->event.in != nullptr)
+		event_del(wp->event.in.get());
+}
 
-	// Each byte goes to the pipe once, even when the parser leaves some
-	// in the buffer.
-	if (wp->pipe_fd != -1 && size > wp->pipe_offset) {
-		const u_char *data = evbuffer_pullup(evb, -1);
-		window_pane_pipe_output(wp, data + wp->pipe_offset,
-		    size - wp->pipe_offset);
-	}
+void
+window_pane_read_enable(window_pane *wp)
+{
+	if (wp->event.in != nullptr)
+		event_add(wp->event.in.get(), nullptr);
+}
 
-	log_debug("%%%u has %zu bytes", wp->id, size);
-	input_parse(wp->ictx, evb);
-	wp->pipe_offset = evbuffer_get_length(evb);
+void
+window_pane_drain(window_pane *wp)
+{
+	if (wp->event.buf == nullptr)
+		return;
+	while (window_pane_read_once(wp) > 0)
+		;
 }
 
 static void
@@ -77,14 +137,22 @@ window_pane_set_event(window_pane *wp)
 	if (wp->fd != -1)
 		setblocking(wp->fd, 0);
 
-	wp->event.reset(bufferevent_socket_new(proc_event_base(), wp->fd, 0));
-	if (wp->event == nullptr)
+	window_pane_event &ev = wp->event;
+	ev.reset();
+	ev.out.reset(bufferevent_socket_new(proc_event_base(), wp->fd, 0));
+	if (ev.out == nullptr)
 		fatalx("out of memory");
-	bufferevent_setcb(wp->event.get(), window_pane_read_callback, nullptr,
+	bufferevent_setcb(ev.out.get(), nullptr, nullptr,
 	    window_pane_error_callback, wp);
-	bufferevent_setwatermark(wp->event.get(), EV_READ, 0,
-	    WINDOW_PANE_READ_MAX);
-	bufferevent_enable(wp->event.get(), EV_READ | EV_WRITE);
+	bufferevent_enable(ev.out.get(), EV_WRITE);
+
+	ev.in.reset(event_new(proc_event_base(), wp->fd, EV_READ | EV_PERSIST,
+	    window_pane_read_callback, wp));
+	if (ev.in == nullptr)
+		fatalx("out of memory");
+	event_add(ev.in.get(), nullptr);
+	if (ev.buf == nullptr)
+		ev.buf.reset(new u_char[WINDOW_PANE_READ_MAX]);
 }
 
 // One client's standard input on its way into an empty pane. The pane is

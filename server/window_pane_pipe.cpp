@@ -146,10 +146,8 @@ window_pane_pipe_open(window_pane *wp, const char *command, environment *env,
 	wp->pipe_fd = pair[0];
 	// Only what the program writes from now on is piped.
 	wp->pipe_offset = 0;
-	if (wp->fd != -1 && wp->event != nullptr) {
-		wp->pipe_offset = evbuffer_get_length(bufferevent_get_input(
-		    wp->event.get()));
-	}
+	if (wp->fd != -1 && wp->event != nullptr)
+		wp->pipe_offset = wp->event.len;
 
 	setblocking(wp->pipe_fd, 0);
 	wp->pipe_event.reset(bufferevent_socket_new(proc_event_base(),

@@ -228,6 +228,19 @@ grid_extended_room(grid *gd, grid_line *gl)
 		gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
 }
 
+// Makes room for n records to be appended without another allocation,
+// growing the array geometrically (as appending one at a time would).
+static inline void
+grid_extended_reserve(grid *gd, grid_line *gl, size_t n)
+{
+	std::vector<grid_cell> &extd = gl->extddata;
+	if (extd.capacity() == 0 || (extd.size() >= 16 &&
+	    extd.size() >= GRID_EXTENDED_SLACK * gl->celldata.size()))
+		grid_extended_room(gd, gl);
+	if (extd.size() + n > extd.capacity())
+		extd.reserve(std::max(extd.size() + n, 2 * extd.capacity()));
+}
+
 // Stores a cell with the given flags in an entry's extended record: its own
 // when it has one, else a new one appended to the line. Returns the record.
 static inline grid_cell *
@@ -312,6 +325,39 @@ grid_release_unused(grid *gd, grid_line *gl)
 		grid_spare_array(&gd->spare_extd, &gl->extddata);
 }
 
+// Fills new entries [from, to) of a line as cells cleared with background
+// bg (not 8), as grid_clear_line_cell would one at a time: a plain
+// background goes in the entry, an RGB one takes a record for each cell,
+// appended together.
+static __attribute__((noinline)) void
+grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg)
+{
+	grid_cell_entry *gce = &gl->celldata[0];
+
+	if (~bg & COLOUR_FLAG_RGB) {
+		grid_cell_entry entry = grid_cleared_entry;
+		if (bg & COLOUR_FLAG_256)
+			entry.flags |= GRID_FLAG_BG256;
+		entry.data.bg = bg;
+		grid_pack_fill(&gce[from], entry, to - from);
+		return;
+	}
+
+	// (Cleared first: making room may compact the line, which reads
+	// every entry.)
+	grid_pack_cleared(&gce[from], to - from);
+	std::vector<grid_cell> &extd = gl->extddata;
+	grid_extended_reserve(gd, gl, to - from);
+	grid_cell record = grid_cleared_cell;
+	record.bg = bg;
+	for (u_int xx = from; xx < to; xx++) {
+		gce[xx].flags = GRID_FLAG_CLEARED | GRID_FLAG_EXTENDED;
+		gce[xx].offset = extd.size();
+		extd.push_back(record);
+	}
+	gl->flags |= GRID_LINE_EXTENDED;
+}
+
 static void
 grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
 {
@@ -338,11 +384,10 @@ grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
 	if (want > gl->celldata.capacity() && gl->celldata.capacity() != 0)
 		gl->celldata.reserve(std::max(want, gd->sx));
 	gl->celldata.resize(want);
-	grid_pack_cleared(&gl->celldata[old], want - old);
-	if (bg != 8) {
-		for (u_int xx = old; xx < want; xx++)
-			grid_clear_line_cell(gd, gl, xx, bg);
-	}
+	if (bg == 8)
+		grid_pack_cleared(&gl->celldata[old], want - old);
+	else
+		grid_fill_cleared(gd, gl, old, want, bg);
 }
 
 void
@@ -529,6 +574,38 @@ grid_set_line_padding(grid *gd, grid_line *gl, u_int px)
 }
 
 void
+grid_set_line_char(grid *gd, grid_line *gl, u_int px, const grid_cell *gc)
+{
+	u_int width = gc->data.width;
+	if (px + width > gl->cellsize())
+		grid_expand_line1(gd, gl, px + width, 8);
+	if (width == 2)
+		grid_set_line_padding(gd, gl, px + 1);
+	if (px + 1 > gl->cellused)
+		gl->cellused = px + 1;
+
+	// Always a record: what grid_extended_cell does, with the room
+	// looked for only when a record is appended.
+	grid_cell_entry *gce = &gl->celldata[px];
+	std::vector<grid_cell> &extd = gl->extddata;
+	int flags = gc->flags & ~GRID_FLAG_CLEARED;
+	grid_cell *gcp;
+	if (gce->flags & GRID_FLAG_EXTENDED) {
+		if (gce->offset >= extd.size())
+			fatalx("offset too big");
+		gcp = &extd[gce->offset];
+		*gcp = *gc;
+	} else {
+		grid_extended_reserve(gd, gl, 1);
+		gce->offset = extd.size();
+		gcp = &extd.emplace_back(*gc);
+	}
+	gcp->flags = flags;
+	gce->flags = flags | GRID_FLAG_EXTENDED;
+	gl->flags |= GRID_LINE_EXTENDED;
+}
+
+void
 grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
     const char *s, size_t n)
 {
@@ -609,18 +686,31 @@ grid_set_line_cells(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
 	}
 
 	// The record each cell takes: the run's cell with the byte as its
-	// character, as utf8_set makes it.
+	// character, as utf8_set makes it. Room for the records the run may
+	// append is made once, so that each cell only stores.
 	int flags = gc->flags & ~GRID_FLAG_CLEARED;
 	grid_cell record = *gc;
 	utf8_set(&record.data, ' ');
+	record.flags = flags;
+	std::vector<grid_cell> &extd = gl->extddata;
+	grid_extended_reserve(gd, gl, n);
+	gl->flags |= GRID_LINE_EXTENDED;
 	for (size_t i = 0; i < n; i++) {
 		grid_cell_entry *gce = first + i;
-		if (packed && (~gce->flags & GRID_FLAG_EXTENDED)) {
-			grid_pack_cell(gce, style, s[i]);
-			continue;
+		if (~gce->flags & GRID_FLAG_EXTENDED) {
+			if (packed) {
+				grid_pack_cell(gce, style, s[i]);
+				continue;
+			}
+			gce->offset = extd.size();
+			extd.emplace_back(record);
+		} else {
+			if (gce->offset >= extd.size())
+				fatalx("offset too big");
+			extd[gce->offset] = record;
 		}
-		record.data.data[0] = s[i];
-		grid_extended_cell(gd, gl, gce, &record, flags);
+		extd[gce->offset].data.data[0] = s[i];
+		gce->flags = flags | GRID_FLAG_EXTENDED;
 	}
 }
 

@@ -269,8 +269,10 @@ void grid_truncate_line(grid_line *gl, u_int n);
 bool grid_pack_run(grid_cell_entry *gce, uint32_t style, const char *s,
     size_t n);
 bool grid_run_has_extended(const grid_cell_entry *gce, size_t n);
-// Stores n cleared cells from gce on.
+// Stores n cleared cells from gce on; n copies of an entry.
 void grid_pack_cleared(grid_cell_entry *gce, size_t n);
+void grid_pack_fill(grid_cell_entry *gce, const grid_cell_entry &entry,
+    size_t n);
 
 // View operations: rows counted from the first visible line.
 void grid_view_get_cell(const grid *gd, u_int px, u_int py, grid_cell *gc);
@@ -313,6 +315,11 @@ void grid_set_line_cell(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc);
 void grid_set_line_cells(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc, const char *s, size_t n);
+// The same as grid_set_line_cell for a character of more than one byte
+// that takes one or two columns (gc->data.width), with the padding after a
+// wide one as grid_set_line_padding stores it, quicker.
+void grid_set_line_char(grid *gd, grid_line *gl, u_int px,
+    const grid_cell *gc);
 // The same as grid_set_line_cell with grid_padding_cell, quicker.
 void grid_set_line_padding(grid *gd, grid_line *gl, u_int px);
 

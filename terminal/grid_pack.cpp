@@ -142,22 +142,13 @@ grid_run_has_extended(const grid_cell_entry *gce, size_t n)
 	    0xffff;
 }
 
-void
-grid_pack_cleared(grid_cell_entry *gce, size_t n)
-{
-	if (n < 16) {
-		for (size_t i = 0; i < n; i++)
-			gce[i] = grid_cleared_entry;
-		return;
-	}
+namespace {
 
-	// Sixteen at a time from the five vectors that hold sixteen, the last
-	// sixteen overlapping the ones before.
-	__m128i v[5];
-#pragma GCC unroll 5
-	for (int k = 0; k < 5; k++)
-		v[k] = grid_pack_load(grid_pack_mask.cleared[k]);
-	u_char *out = (u_char *)gce;
+// Stores the sixteen entries held in five vectors over n entries from out
+// (n at least sixteen), the last sixteen overlapping the ones before.
+inline void
+grid_pack_repeat(u_char *out, const __m128i *v, size_t n)
+{
 	for (size_t i = 0;; i += 16) {
 		if (i + 16 > n)
 			i = n - 16;
@@ -167,4 +158,40 @@ grid_pack_cleared(grid_cell_entry *gce, size_t n)
 		if (i + 16 == n)
 			break;
 	}
+}
+
+} // namespace
+
+void
+grid_pack_cleared(grid_cell_entry *gce, size_t n)
+{
+	if (n < 16) {
+		for (size_t i = 0; i < n; i++)
+			gce[i] = grid_cleared_entry;
+		return;
+	}
+	__m128i v[5];
+#pragma GCC unroll 5
+	for (int k = 0; k < 5; k++)
+		v[k] = grid_pack_load(grid_pack_mask.cleared[k]);
+	grid_pack_repeat((u_char *)gce, v, n);
+}
+
+void
+grid_pack_fill(grid_cell_entry *gce, const grid_cell_entry &entry, size_t n)
+{
+	if (n < 16) {
+		for (size_t i = 0; i < n; i++)
+			gce[i] = entry;
+		return;
+	}
+	// The vectors are made from sixteen copies of the entry.
+	grid_cell_entry block[16];
+	for (grid_cell_entry &e : block)
+		e = entry;
+	__m128i v[5];
+#pragma GCC unroll 5
+	for (int k = 0; k < 5; k++)
+		v[k] = _mm_loadu_si128((const __m128i *)((u_char *)block + 16 * k));
+	grid_pack_repeat((u_char *)gce, v, n);
 }

@@ -6,7 +6,6 @@
 #include "server/xmalloc.h"
 #include "terminal/input_pane.h"
 
-#include <event2/buffer.h>
 #include <event2/event.h>
 
 #include <emmintrin.h>
@@ -306,7 +305,15 @@ input_ground_whole(input_ctx *ictx, const u_char *buf, size_t len)
 	// taken leaves alone), and the parser left as input_top_bit_set leaves
 	// it after the same bytes one at a time.
 	if (ch >= 0xc2 && !ictx->utf8started) {
-		size_t used;
+		// A stretch of them goes in one call; the cell is left holding
+		// the last, as it would one at a time.
+		size_t used = screen_write_collect_utf8_text(&ictx->ctx,
+		    &ictx->cell.cell, buf, len);
+		if (used != 0) {
+			ictx->ch = buf[used - 1];
+			ictx->last = -1;
+			return used;
+		}
 		if (utf8_take(&ictx->cell.cell.data, buf, len, &used)) {
 			ictx->ch = buf[used - 1];
 			ictx->last = -1;
@@ -383,16 +390,6 @@ input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len)
 	}
 
 	screen_write_stop(sctx);
-}
-
-void
-input_parse(input_ctx *ictx, evbuffer *evb)
-{
-	size_t len = evbuffer_get_length(evb);
-	if (len == 0)
-		return;
-	input_parse_buffer(ictx, evbuffer_pullup(evb, -1), len);
-	evbuffer_drain(evb, len);
 }
 
 void

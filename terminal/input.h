@@ -22,7 +22,6 @@
 #include <string>
 
 struct event;
-struct evbuffer;
 struct input_ctx;
 struct input_pane;
 
@@ -128,7 +127,6 @@ input_ctx *input_init(input_pane *wp);
 void input_free(input_ctx *ictx);
 void input_reset(input_ctx *ictx, bool clear);
 void input_parse_buffer(input_ctx *ictx, const u_char *buf, size_t len);
-void input_parse(input_ctx *ictx, evbuffer *evb);
 const std::string &input_pending(const input_ctx *ictx);
 
 // What the string timer does when it expires: an unterminated string is

@@ -73,7 +73,7 @@ screen_write_initctx(screen_write_ctx *ctx, tty_ctx *ttyctx)
 	const screen *s = ctx->s;
 
 	memset(ttyctx, 0, sizeof *ttyctx);
-	ttyctx->wp = ctx->wp;
+	ttyctx->wp = ctx->watched ? ctx->wp : nullptr;
 	ttyctx->ocx = s->cx;
 	ttyctx->ocy = s->cy;
 	ttyctx->orupper = s->rupper;
@@ -86,7 +86,8 @@ screen_write_send(tty_cmd cmd, tty_ctx *ttyctx)
 	const screen_write_watch &w = screen_write_observer_watch;
 	if (w.fn != nullptr)
 		w.fn(cmd, ttyctx, w.arg);
-	tty_write(cmd, ttyctx);
+	if (ttyctx->wp != nullptr)
+		tty_write(cmd, ttyctx);
 }
 
 // The span of visible row y.
@@ -102,6 +103,8 @@ screen_write_row(screen_write_ctx *ctx, u_int y)
 static inline void
 screen_write_mark(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 {
+	if (!ctx->watched)
+		return;
 	screen_write_span &span = screen_write_row(ctx, y);
 	if (span.lo >= span.hi) {
 		span.lo = lo;
@@ -122,6 +125,8 @@ screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s)
 	if (s == nullptr)
 		s = screen_write_pane_screen(wp);
 	ctx->s = s;
+	ctx->watched = screen_write_observer_watch.fn != nullptr ||
+	    (wp != nullptr && screen_write_pane_shown(wp));
 
 	ctx->rows.assign(screen_size_y(s), screen_write_span{ 0, 0 });
 	ctx->rows_base = 0;
@@ -369,20 +374,13 @@ screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 	screen_write_send_run(ctx, start, y, &style, buf, used);
 }
 
-// Would anybody see the commands a flush sends?
-static bool
-screen_write_watched(const screen_write_ctx *ctx)
-{
-	return ctx->wp != nullptr || screen_write_observer_watch.fn != nullptr;
-}
-
 void
 screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 {
 	screen *s = ctx->s;
 	tty_ctx ttyctx;
 
-	if (ctx->scrolled != 0) {
+	if (ctx->scrolled != 0 && ctx->watched) {
 		log_debug("%s: scrolled %u (region %u-%u)", __func__,
 		    ctx->scrolled, s->rupper, s->rlower);
 		if (ctx->scrolled > s->rlower - s->rupper + 1)
@@ -400,7 +398,7 @@ screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 		return;
 	ctx->changed = false;
 
-	bool watched = screen_write_watched(ctx);
+	bool watched = ctx->watched;
 	u_int written = ctx->written, items = ctx->items;
 	for (u_int y = 0; y < ctx->rows.size(); y++) {
 		screen_write_span &span = screen_write_row(ctx, y);
@@ -578,36 +576,68 @@ screen_write_collectable_utf8(const screen *s, const grid_cell *gc)
 	return screen_write_as_text(s, gc);
 }
 
-void
-screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
+// Stores a collectable character of more than one byte at the cursor and
+// moves the cursor past it.
+static inline __attribute__((always_inline)) void
+screen_write_store_char(screen_write_ctx *ctx, const grid_cell *gc,
+    u_int width)
 {
 	screen *s = ctx->s;
 	grid *gd = s->grid;
-	u_int sx = screen_size_x(s);
-	u_int width = gc->data.width;
 
-	if (!screen_write_collectable_utf8(s, gc)) {
-		screen_write_collect_add(ctx, gc);
-		return;
-	}
 	ctx->cells++;
 
 	// At the wrap column the character starts a wrapped line, as a byte
 	// does; a wide character with one column left wraps too, that column
 	// kept as it is.
-	if (s->cx > sx - width)
+	if (s->cx > screen_size_x(s) - width)
 		screen_write_collect_wrap(ctx);
 
 	u_int px = s->cx;
 	grid_line *gl = grid_view_line(gd, s->cy);
 	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
 		screen_write_cover(ctx, gl, px, width);
-	if (width == 2)
-		grid_set_line_padding(gd, gl, px + 1);
-	grid_set_line_cell(gd, gl, px, gc);
+	grid_set_line_char(gd, gl, px, gc);
 	screen_write_mark(ctx, s->cy, px, px + width);
 	s->cx = px + width;
+}
+
+void
+screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
+{
+	screen *s = ctx->s;
+	u_int width = gc->data.width;
+
+	if (!screen_write_collectable_utf8(s, gc)) {
+		screen_write_collect_add(ctx, gc);
+		return;
+	}
+	screen_write_store_char(ctx, gc, width);
 	screen_write_cursor_moved(ctx);
+}
+
+size_t
+screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
+    const u_char *text, size_t len)
+{
+	screen *s = ctx->s;
+	u_int sx = screen_size_x(s);
+
+	if ((gc->flags & GRID_FLAG_PADDING) || !screen_write_as_text(s, gc))
+		return 0;
+
+	size_t off = 0, used;
+	while (off < len && text[off] >= 0xc2 &&
+	    utf8_take(&gc->data, text + off, len - off, &used)) {
+		u_int width = gc->data.width;
+		if (width == 0 || width > 2 || width > sx)
+			break;
+		screen_write_store_char(ctx, gc, width);
+		off += used;
+	}
+	if (off != 0)
+		screen_write_cursor_moved(ctx);
+	return off;
 }
 
 // Appends a zero-width character to the previous character cell; returns
@@ -624,16 +654,20 @@ screen_write_combine(screen_write_ctx *ctx, const utf8_data *ud, u_int *xx)
 	if (ud->size == 0)
 		fatalx("UTF-8 data empty");
 
-	u_int n;
-	for (n = 1; n <= s->cx; n++) {
-		grid_view_get_cell(gd, s->cx - n, s->cy, &gc);
-		if (~gc.flags & GRID_FLAG_PADDING)
-			break;
-	}
-	if (n > s->cx)
-		return nullptr;
-	*xx = s->cx - n;
+	// The first cell left of the cursor that is not padding.
+	grid_line *gl = grid_view_line(gd, s->cy);
+	u_int x = s->cx;
+	do {
+		if (x == 0)
+			return nullptr;
+		x--;
+	} while (grid_line_is_padding(gl, x));
+	*xx = x;
 
+	if (x < gl->cellsize())
+		grid_get_cell1(gl, x, &gc);
+	else
+		gc = grid_default_cell;
 	if (gc.data.size + ud->size > sizeof gc.data.data)
 		return nullptr;
 
@@ -642,7 +676,7 @@ screen_write_combine(screen_write_ctx *ctx, const utf8_data *ud, u_int *xx)
 
 	memcpy(gc.data.data + gc.data.size, ud->data, ud->size);
 	gc.data.size += ud->size;
-	grid_view_set_cell(gd, *xx, s->cy, &gc);
+	grid_set_line_cell(gd, gl, x, &gc);
 	return &gc;
 }
 
@@ -728,7 +762,7 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 		screen_write_collect_flush(ctx, false);
 		u_int xx;
 		const grid_cell *cgc = screen_write_combine(ctx, &gc->data, &xx);
-		if (cgc != nullptr) {
+		if (cgc != nullptr && ctx->watched) {
 			u_int cx = s->cx, cy = s->cy;
 			screen_write_set_cursor(ctx, xx, s->cy);
 			screen_write_initctx(ctx, &ttyctx);

@@ -86,6 +86,8 @@ struct tty_ctx {
 };
 
 // Runs one command on every client that shows ctx->wp (terminal output).
+// The write context calls it only for a pane some client shows
+// (window_pane_shown).
 void tty_write(tty_cmd cmd, tty_ctx *ctx);
 
 // An observer of every command a write context sends, whether or not it
@@ -107,6 +109,12 @@ struct screen_write_span {
 struct screen_write_ctx {
 	window_pane *wp = nullptr;
 	screen *s = nullptr;
+
+	// Whether anybody sees the commands: an observer is set, or some
+	// client shows the pane (decided when the context starts). When
+	// nobody does, the context only edits the screen: no changed columns
+	// are noted and no command goes to terminal output.
+	bool watched = false;
 
 	// The changed columns of each visible row. The rows are a ring
 	// starting at rows_base, so that scrolling the whole screen moves no
@@ -140,6 +148,14 @@ void screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
 // point) as text, or as a cell when it cannot go as text (a combining or
 // too wide character, insert mode, a selection).
 void screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc);
+// Writes the whole characters of more than one byte that start text (len
+// bytes) in gc's style, as screen_write_collect_utf8 would one at a time,
+// up to the first that must go another way (combining, too wide, a bad or
+// cut short sequence, or any other byte). Returns the bytes taken. Each
+// character is decoded into gc's data, which is left holding the last one
+// taken, or the one that stopped the stretch (to be taken again).
+size_t screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
+    const u_char *text, size_t len);
 void screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only);
 
 void screen_write_set_cursor(screen_write_ctx *ctx, int cx, int cy);

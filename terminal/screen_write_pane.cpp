@@ -12,6 +12,12 @@ screen_write_pane_screen(window_pane *wp)
 	return wp->screen;
 }
 
+bool
+screen_write_pane_shown(window_pane *wp)
+{
+	return window_pane_shown(wp);
+}
+
 void
 screen_write_pane_describe(window_pane *wp, u_int *id, u_int *xoff,
     u_int *yoff)

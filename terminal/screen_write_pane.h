@@ -12,6 +12,9 @@ struct window_pane;
 // The screen the pane shows: its base screen, or its top mode's.
 screen *screen_write_pane_screen(window_pane *wp);
 
+// Whether some client shows the pane (window_pane_shown).
+bool screen_write_pane_shown(window_pane *wp);
+
 // The pane's id and its offset in the window, for the log.
 void screen_write_pane_describe(window_pane *wp, u_int *id, u_int *xoff,
     u_int *yoff);

@@ -5,7 +5,7 @@
 // more in input_replay_measure, the only function callgrind is told to
 // count. With "watched", a terminal watches the pane (the write context
 // sends what changed, as to an attached client).
-// Usage: input_replay ascii|sgr|utf8|mixed [columns rows [watched]]
+// Usage: input_replay ascii|sgr|utf8|mixed|dense [columns rows [watched]]
 #include "bench/bench_input.h"
 
 #include <chrono>
@@ -28,7 +28,7 @@ main(int argc, char **argv)
 	u_int sx = argc > 3 ? strtoul(argv[2], nullptr, 10) : 80;
 	u_int sy = argc > 3 ? strtoul(argv[3], nullptr, 10) : 24;
 	if (text == nullptr || sx == 0 || sy == 0 || sx > 10000 || sy > 10000) {
-		fprintf(stderr, "usage: input_replay ascii|sgr|utf8|mixed "
+		fprintf(stderr, "usage: input_replay ascii|sgr|utf8|mixed|dense "
 		    "[columns rows [watched]]\n");
 		return 1;
 	}

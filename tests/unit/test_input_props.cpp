@@ -2,6 +2,7 @@
 // into reads does not matter, and the terminal commands sent describe
 // exactly what was done to the grid (a toy terminal replaying them ends up
 // with the same cells).
+#include "bench/bench_dense.h"
 #include "terminal/input.h"
 #include "tests/support/headless.h"
 
@@ -235,6 +236,40 @@ TEST_F(InputPropertyTest, TerminalCommandsMatchTheGrid)
 			std::string differs = hp.terminal_differs();
 			ASSERT_EQ(differs, "") << "seed " << seed << ", " << sx
 			    << "x" << sy << ", after " << printable(fed);
+		}
+	}
+}
+
+// Dense real output (colours of every form held across lines, wide and
+// combining characters, cursor movement and erases over text already
+// there) on narrow and wide screens, with history trimmed as it goes: cut
+// into random reads it ends as it does read whole, and the terminal
+// commands match the grid.
+TEST_F(InputPropertyTest, DenseOutputInAnyReadsEndsTheSame)
+{
+	struct {
+		u_int sx, sy, hlimit;
+	} sizes[] = { { 200, 50, 30 }, { 37, 9, 12 }, { 3, 2, 1 } };
+	for (uint32_t seed = 1; seed <= property_seeds(6); seed++) {
+		std::string stream;
+		bench_dense_gen(seed).generate(&stream, 6000);
+		std::mt19937 rng(seed);
+		for (const auto &size : sizes) {
+			auto whole = std::make_unique<headless_pane>(size.sx,
+			    size.sy, size.hlimit);
+			whole->feed(stream);
+			headless_pane cut(size.sx, size.sy, size.hlimit);
+			for (size_t off = 0; off < stream.size();) {
+				size_t n = 1 + rng() % 300;
+				cut.feed(stream.substr(off, n));
+				off += n;
+			}
+			ASSERT_EQ(cut.terminal_differs(), "") << "seed " << seed
+			    << ", " << size.sx << "x" << size.sy;
+			ASSERT_EQ(cut.dump(), whole->dump()) << "seed " << seed;
+			ASSERT_EQ(grid_differs(cut.s.grid, whole->s.grid), "")
+			    << "seed " << seed << ", " << size.sx << "x"
+			    << size.sy;
 		}
 	}
 }
