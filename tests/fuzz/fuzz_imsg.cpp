@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
-#include <cstring>
 
 extern "C" int
 LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -16,10 +15,8 @@ LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	size_t at = 0;
 	while (at < size) {
 		// Arrive in pieces, as reads would.
-		size_t n = std::min(size - at, ib.rbuf.size() - ib.rlen);
-		n = std::min<size_t>(n, 1 + data[at] * 97u);
-		memcpy(ib.rbuf.data() + ib.rlen, data + at, n);
-		ib.rlen += n;
+		size_t n = std::min<size_t>(size - at, 1 + data[at] * 97u);
+		ib.rbuf.insert(ib.rbuf.end(), data + at, data + at + n);
 		at += n;
 
 		imsg msg;
