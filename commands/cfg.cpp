@@ -1,5 +1,4 @@
 #include "commands/cfg.h"
-#include "commands/cfg_seam.h"
 
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
@@ -13,6 +12,7 @@
 #include "server/window_pane.h"
 #include "server/server_client.h"
 #include "server/xmalloc.h"
+#include "terminal/status_prompt.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -67,7 +67,7 @@ cfg_done(cmdq_item *, void *)
 		cfg_client = nullptr;
 	}
 
-	cfg_seam_load_history();
+	status_prompt_load_history();
 	return CMD_RETURN_NORMAL;
 }
 

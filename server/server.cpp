@@ -17,6 +17,7 @@
 #include "server/window.h"
 #include "server/window_pane.h"
 #include "server/xmalloc.h"
+#include "terminal/status_prompt.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -449,6 +450,6 @@ server_start(proc *clientp, event_base *base, int lockfd, const char *lockfile)
 	proc_loop(server_proc, server_loop);
 
 	job_kill_all();
-	server_seam_prompt_save_history();
+	status_prompt_save_history();
 	exit(0);
 }

@@ -22,6 +22,7 @@
 #include "server/window.h"
 #include "server/window_pane.h"
 #include "server/xmalloc.h"
+#include "terminal/status_prompt.h"
 
 #include <unistd.h>
 
@@ -33,6 +34,9 @@ std::list<client *> clients;
 
 client::~client()
 {
+	// A prompt still open (the client was never lost) frees its data.
+	if (prompt_freecb != nullptr && prompt_data != nullptr)
+		prompt_freecb(prompt_data);
 	if (environ != nullptr)
 		environ_free(environ);
 	if (queue != nullptr)
@@ -92,6 +96,7 @@ server_client_lost(client *c)
 	c->flags |= CLIENT_DEAD;
 
 	server_seam_clear_overlay(c);
+	status_prompt_clear(c);
 	status_message_clear(c);
 
 	// Every stream still open ends with EINTR; its completion runs on a

@@ -21,8 +21,10 @@
 #pragma once
 
 #include "server/event_owner.h"
-#include "terminal/tty.h"
 #include "terminal/status.h"
+#include "terminal/status_prompt.h"
+#include "terminal/tty.h"
+#include "terminal/utf8.h"
 
 #include <sys/time.h>
 #include <sys/types.h>
@@ -34,7 +36,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+struct client;
 struct client_file;
 struct cmdq_list;
 struct environment;
@@ -143,6 +147,19 @@ struct client {
 	unique_event message_timer;
 	u_int message_next = 0;
 	std::list<message_entry> message_log;
+
+	// The command prompt: prompt_string is unset while none is open. The
+	// buffer and the saved text end with a character of size 0.
+	std::optional<std::string> prompt_string;
+	std::vector<utf8_data> prompt_buffer;
+	size_t prompt_index = 0;
+	prompt_input_cb prompt_inputcb = nullptr;
+	prompt_free_cb prompt_freecb = nullptr;
+	void *prompt_data = nullptr;
+	uint32_t prompt_hindex = 0;
+	int prompt_mode = 0;
+	std::vector<utf8_data> prompt_saved;
+	int prompt_flags = 0;
 
 	struct session *session = nullptr;
 	struct session *last_session = nullptr;

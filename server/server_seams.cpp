@@ -12,11 +12,6 @@ server_seam_clear_overlay(client *)
 {
 }
 
-void
-server_seam_prompt_save_history()
-{
-}
-
 // Draws every row of a pane on the client's terminal, clipped to its view.
 static void
 server_seam_draw_pane(client *c, window_pane *wp)

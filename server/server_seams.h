@@ -1,5 +1,5 @@
 // Where the server process and its client records meet pieces that land
-// later: status lines, the prompt and overlays; the per-loop redraw.
+// later: status lines and overlays; the per-loop redraw.
 //
 // Each function is one narrow call. Until its piece lands it does the least
 // that keeps the server correct (redraws draw panes only); when the piece
@@ -10,10 +10,9 @@
 
 struct client;
 
-// ---- Status line, prompt, overlay and the per-loop redraw ----
+// ---- Status line, overlay and the per-loop redraw ----
 
 void server_seam_clear_overlay(client *c);
-void server_seam_prompt_save_history();
 // The per-loop redraw and terminal state of one client with a session, and
 // the pass over windows and panes (focus, pane resizes, names). Until the
 // client loop lands, a redraw draws the panes of the client's window (no
