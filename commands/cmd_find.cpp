@@ -164,7 +164,7 @@ cmd_find_client_better(client *c, client *than)
 	return timercmp(&c->activity_time, &than->activity_time, >);
 }
 
-static client *
+client *
 cmd_find_best_client(session *s)
 {
 	if (s->attached == 0)

@@ -68,6 +68,9 @@ int cmd_find_from_client(cmd_find_state *fs, client *c, int flags);
 int cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
     cmd_find_type type, int flags);
 client *cmd_find_client(cmdq_item *item, const char *target, bool quiet);
+// The most recently active client of the session when it is attached, else
+// of every client with a session; null when there is none.
+client *cmd_find_best_client(session *s);
 
 // The best session of all (or of those given), as targets choose one when
 // the context does not say.

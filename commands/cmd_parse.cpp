@@ -426,6 +426,24 @@ cmd_parse_from_string(const char *s, cmd_parse_input *pi)
 	return cmd_parse_from_buffer(s, pi);
 }
 
+void
+cmd_parse_and_append(const char *s, client *c)
+{
+	cmd_parse_result pr = cmd_parse_from_string(s, nullptr);
+	switch (pr.status) {
+	case CMD_PARSE_EMPTY:
+		break;
+	case CMD_PARSE_ERROR:
+		cmdq_append(c, cmdq_get_error(pr.error.c_str()));
+		break;
+	case CMD_PARSE_SUCCESS:
+		cmdq_append(c, cmdq_get_command(pr.cmdlist, nullptr, nullptr,
+		    0));
+		cmd_list_free(pr.cmdlist);
+		break;
+	}
+}
+
 cmd_parse_result
 cmd_parse_from_file(FILE *f, cmd_parse_input *pi)
 {

@@ -53,6 +53,9 @@ cmd_parse_result cmd_parse_from_file(FILE *f, cmd_parse_input *pi);
 cmd_parse_result cmd_parse_from_buffer(std::string_view buf,
     cmd_parse_input *pi);
 cmd_parse_result cmd_parse_from_string(const char *s, cmd_parse_input *pi);
+// Parses s and queues its commands for c, or an item that reports the parse
+// error; nothing for empty text.
+void cmd_parse_and_append(const char *s, client *c);
 // Splits an argument vector into commands at arguments ending in ';' (a
 // "\;" ending stays a literal ';'); no lexing or expansion.
 cmd_parse_result cmd_parse_from_arguments(const std::vector<std::string> &argv,

@@ -2,9 +2,16 @@
 #include "commands/cmd_table.h"
 
 #include "commands/args.h"
+#include "commands/cmd_message_seam.h"
 #include "commands/cmd_queue.h"
+#include "server/resize.h"
 #include "server/server_client.h"
+#include "server/server_fn.h"
 
+#include <bsd/stdlib.h>
+
+#include <climits>
+#include <cstdio>
 #include <string_view>
 
 static cmd_retval cmd_refresh_client_exec(cmd *, cmdq_item *);
@@ -36,6 +43,50 @@ cmd_refresh_client_control_flags(client *tc, std::string_view flags)
 	}
 }
 
+// A control client's size, "80,24" or "80x24"; false after reporting why not.
+static bool
+cmd_refresh_client_size(cmdq_item *item, const char *size, u_int *sx,
+    u_int *sy)
+{
+	if (sscanf(size, "%u,%u", sx, sy) != 2 &&
+	    sscanf(size, "%ux%u", sx, sy) != 2) {
+		cmdq_error(item, "bad size argument");
+		return false;
+	}
+	if (*sx < WINDOW_MINIMUM || *sx > WINDOW_MAXIMUM ||
+	    *sy < WINDOW_MINIMUM || *sy > WINDOW_MAXIMUM) {
+		cmdq_error(item, "size too small or too big");
+		return false;
+	}
+	return true;
+}
+
+static cmd_retval
+cmd_refresh_client_pan(cmd *self, cmdq_item *item, client *tc)
+{
+	const args *a = self->args.get();
+
+	u_int adjust = 1;
+	if (!a->argv.empty()) {
+		const char *errstr;
+		adjust = (u_int)strtonum(a->argv[0].c_str(), 1, INT_MAX,
+		    &errstr);
+		if (errstr != nullptr) {
+			cmdq_error(item, "adjustment %s", errstr);
+			return CMD_RETURN_ERROR;
+		}
+	}
+
+	int direction = 0;
+	for (unsigned char flag : { 'L', 'R', 'U', 'D' }) {
+		if (direction == 0 && args_has(a, flag))
+			direction = flag;
+	}
+	cmd_message_seam_pan(tc, args_has(a, 'c'), direction, adjust);
+	server_redraw_client(tc);
+	return CMD_RETURN_NORMAL;
+}
+
 static cmd_retval
 cmd_refresh_client_exec(cmd *self, cmdq_item *item)
 {
@@ -45,18 +96,40 @@ cmd_refresh_client_exec(cmd *self, cmdq_item *item)
 	if (tc == nullptr)
 		return CMD_RETURN_ERROR;
 
-	// Panning, the clipboard, control sizes and redraws come with
-	// client terminals; only a control client's flags are here yet.
-	bool other = false;
-	for (unsigned char flag : { 'c', 'C', 'D', 'l', 'L', 'R', 'S', 'U' })
-		other = other || args_has(a, flag);
-	if (other || !args_has(a, 'F'))
-		return cmd_exec_unavailable(self, item);
+	if (args_has(a, 'c') || args_has(a, 'L') || args_has(a, 'R') ||
+	    args_has(a, 'U') || args_has(a, 'D'))
+		return cmd_refresh_client_pan(self, item, tc);
 
-	if (~tc->flags & CLIENT_CONTROL) {
-		cmdq_error(item, "not a control client");
-		return CMD_RETURN_ERROR;
+	if (args_has(a, 'l')) {
+		if (tc->session != nullptr)
+			cmd_message_seam_request_clipboard(tc);
+		return CMD_RETURN_NORMAL;
 	}
-	cmd_refresh_client_control_flags(tc, args_get(a, 'F'));
+
+	if (args_has(a, 'C') || args_has(a, 'F')) {
+		if (~tc->flags & CLIENT_CONTROL) {
+			cmdq_error(item, "not a control client");
+			return CMD_RETURN_ERROR;
+		}
+		u_int sx, sy;
+		const char *size = args_get(a, 'C');
+		if (size != nullptr &&
+		    !cmd_refresh_client_size(item, size, &sx, &sy))
+			return CMD_RETURN_ERROR;
+		if (args_has(a, 'F'))
+			cmd_refresh_client_control_flags(tc, args_get(a, 'F'));
+		if (size != nullptr) {
+			cmd_message_seam_set_size(tc, sx, sy);
+			tc->flags |= CLIENT_SIZE_SET;
+			recalculate_sizes();
+		}
+		return CMD_RETURN_NORMAL;
+	}
+
+	tc->flags |= CLIENT_STATUS_FORCE;
+	if (args_has(a, 'S'))
+		server_status_client(tc);
+	else
+		server_redraw_client(tc);
 	return CMD_RETURN_NORMAL;
 }

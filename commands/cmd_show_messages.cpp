@@ -1,6 +1,16 @@
 #include "commands/cmd.h"
 #include "commands/cmd_table.h"
 
+#include "commands/args.h"
+#include "commands/cmd_message_seam.h"
+#include "commands/cmd_queue.h"
+#include "server/job.h"
+#include "server/server_client.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
 static cmd_retval cmd_show_messages_exec(cmd *, cmdq_item *);
 
 const cmd_entry cmd_show_messages_entry = {
@@ -17,5 +27,27 @@ const cmd_entry cmd_show_messages_entry = {
 static cmd_retval
 cmd_show_messages_exec(cmd *self, cmdq_item *item)
 {
-	return cmd_exec_unavailable(self, item);
+	const args *a = self->args.get();
+
+	client *tc = cmd_find_client(item, args_get(a, 't'), false);
+	if (tc == nullptr)
+		return CMD_RETURN_ERROR;
+
+	if (args_has(a, 'T') || args_has(a, 'J')) {
+		bool blank = false;
+		if (args_has(a, 'T'))
+			blank = cmd_message_seam_print_terminals(item);
+		if (args_has(a, 'J'))
+			job_print_summary(item, blank);
+		return CMD_RETURN_NORMAL;
+	}
+
+	for (const message_entry &msg : tc->message_log) {
+		char buf[64];
+		if (ctime_r(&msg.msg_time, buf) == nullptr)
+			buf[0] = '\0';
+		buf[strcspn(buf, "\n")] = '\0';
+		cmdq_print(item, "%s %s", buf, msg.msg.c_str());
+	}
+	return CMD_RETURN_NORMAL;
 }
