@@ -2,14 +2,17 @@
 #include "commands/cmd_table.h"
 
 #include "commands/args.h"
-#include "commands/cmd_message_seam.h"
 #include "commands/cmd_queue.h"
 #include "server/resize.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "terminal/tty.h"
 
 #include <bsd/stdlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string_view>
@@ -77,12 +80,29 @@ cmd_refresh_client_pan(cmd *self, cmdq_item *item, client *tc)
 		}
 	}
 
-	int direction = 0;
-	for (unsigned char flag : { 'L', 'R', 'U', 'D' }) {
-		if (direction == 0 && args_has(a, flag))
-			direction = flag;
+	if (args_has(a, 'c'))
+		tc->pan_window = nullptr;
+	else if (tc->session != nullptr && tc->session->curw != nullptr) {
+		// Panning starts from the view the client has now.
+		const tty *tty = &tc->tty;
+		window *w = tc->session->curw->window;
+		if (tc->pan_window != w) {
+			tc->pan_window = w;
+			tc->pan_ox = tty->oox;
+			tc->pan_oy = tty->ooy;
+		}
+		u_int maxx = w->sx > tty->osx ? w->sx - tty->osx : 0;
+		u_int maxy = w->sy > tty->osy ? w->sy - tty->osy : 0;
+		if (args_has(a, 'L'))
+			tc->pan_ox = tc->pan_ox > adjust ? tc->pan_ox - adjust : 0;
+		else if (args_has(a, 'R'))
+			tc->pan_ox = std::min(tc->pan_ox + adjust, maxx);
+		else if (args_has(a, 'U'))
+			tc->pan_oy = tc->pan_oy > adjust ? tc->pan_oy - adjust : 0;
+		else if (args_has(a, 'D'))
+			tc->pan_oy = std::min(tc->pan_oy + adjust, maxy);
 	}
-	cmd_message_seam_pan(tc, args_has(a, 'c'), direction, adjust);
+	tty_update_client_offset(tc);
 	server_redraw_client(tc);
 	return CMD_RETURN_NORMAL;
 }
@@ -102,7 +122,7 @@ cmd_refresh_client_exec(cmd *self, cmdq_item *item)
 
 	if (args_has(a, 'l')) {
 		if (tc->session != nullptr)
-			cmd_message_seam_request_clipboard(tc);
+			tty_putcode_ptr2(&tc->tty, TTYC_MS, "", "?");
 		return CMD_RETURN_NORMAL;
 	}
 
@@ -119,7 +139,7 @@ cmd_refresh_client_exec(cmd *self, cmdq_item *item)
 		if (args_has(a, 'F'))
 			cmd_refresh_client_control_flags(tc, args_get(a, 'F'));
 		if (size != nullptr) {
-			cmd_message_seam_set_size(tc, sx, sy);
+			tty_set_size(&tc->tty, sx, sy, 0, 0);
 			tc->flags |= CLIENT_SIZE_SET;
 			recalculate_sizes();
 		}

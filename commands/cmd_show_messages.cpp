@@ -2,10 +2,10 @@
 #include "commands/cmd_table.h"
 
 #include "commands/args.h"
-#include "commands/cmd_message_seam.h"
 #include "commands/cmd_queue.h"
 #include "server/job.h"
 #include "server/server_client.h"
+#include "terminal/tty_term.h"
 
 #include <cstring>
 #include <ctime>
@@ -24,6 +24,22 @@ const cmd_entry cmd_show_messages_entry = {
 	.exec = cmd_show_messages_exec,
 };
 
+// Every terminal description in use with its capabilities; whether there
+// was one.
+static bool
+cmd_show_messages_terminals(cmdq_item *item)
+{
+	u_int n = 0;
+	for (const tty_term *term : tty_terms) {
+		cmdq_print(item, "Terminal %u: %s [references=%u, flags=0x%x]:",
+		    n, term->name.c_str(), (u_int)term->references, term->flags);
+		for (u_int i = 0; i < tty_term_ncodes(); i++)
+			cmdq_print(item, "%s", tty_term_describe(term, (int)i));
+		n++;
+	}
+	return n != 0;
+}
+
 static cmd_retval
 cmd_show_messages_exec(cmd *self, cmdq_item *item)
 {
@@ -36,7 +52,7 @@ cmd_show_messages_exec(cmd *self, cmdq_item *item)
 	if (args_has(a, 'T') || args_has(a, 'J')) {
 		bool blank = false;
 		if (args_has(a, 'T'))
-			blank = cmd_message_seam_print_terminals(item);
+			blank = cmd_show_messages_terminals(item);
 		if (args_has(a, 'J'))
 			job_print_summary(item, blank);
 		return CMD_RETURN_NORMAL;

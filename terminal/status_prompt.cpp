@@ -67,7 +67,7 @@ status_prompt_set(client *c, const char *msg, const char *input,
 	c->prompt_mode = PROMPT_ENTRY;
 
 	if (~flags & PROMPT_INCREMENTAL)
-		status_prompt_seam_freeze(c, true);
+		c->tty.flags |= (TTY_NOCURSOR | TTY_FREEZE);
 	c->flags |= CLIENT_REDRAW_STATUS;
 
 	if ((flags & PROMPT_INCREMENTAL) && !tmp.empty()) {
@@ -107,7 +107,7 @@ status_prompt_clear(client *c)
 	c->prompt_flags = 0;
 	c->prompt_mode = PROMPT_ENTRY;
 
-	status_prompt_seam_freeze(c, false);
+	c->tty.flags &= ~(TTY_NOCURSOR | TTY_FREEZE);
 	c->flags |= CLIENT_REDRAW_ALL;
 	status_prompt_seam_pop_screen(c);
 

@@ -102,9 +102,8 @@ status_prompt_redraw(client *c)
 	if (!c->prompt_string.has_value())
 		return false;
 
-	u_int sx, sy, xpixel, ypixel;
-	resize_seam_tty_size(c, &sx, &sy, &xpixel, &ypixel);
-	if (sx == 0 || sy == 0)
+	u_int sx = c->tty.sx;
+	if (sx == 0 || c->tty.sy == 0)
 		return false;
 
 	screen *active, *status;

@@ -1,7 +1,6 @@
 #include "terminal/status_prompt_seam.h"
 
-// Until clients have status screens and terminal records there is nothing to
-// push, freeze or draw into.
+// Until clients have status screens there is nothing to push or draw into.
 
 void
 status_prompt_seam_push_screen(client *)
@@ -15,11 +14,6 @@ status_prompt_seam_pop_screen(client *)
 
 void
 status_prompt_seam_message_clear(client *)
-{
-}
-
-void
-status_prompt_seam_freeze(client *, bool)
 {
 }
 

@@ -44,9 +44,10 @@ def test_show_messages_lists_the_log_and_the_jobs(ferl):
     ok(ferl.run("run-shell", "-b", "sleep 30"))
     jobs = ok(ferl.run("show-messages", "-J", "-t", name)).splitlines()
     assert len(jobs) == 1 and jobs[0].startswith("Job 0: sleep 30 [fd=")
-    # No terminal description is listed before them, so no blank line.
-    assert ok(ferl.run("show-messages", "-TJ", "-t", name)).splitlines() \
-        == jobs
+    # The attached client's terminal description, a blank line, the jobs.
+    both = ok(ferl.run("show-messages", "-TJ", "-t", name)).splitlines()
+    assert both[0].startswith("Terminal 0: xterm-256color [references=1")
+    assert both[-2:] == ["", jobs[0]]
 
 
 def test_refresh_client_errors(ferl):

@@ -4,7 +4,6 @@
 #include "command_world.h"
 
 #include "commands/key_string.h"
-#include "server/resize_seam.h"
 #include "terminal/status_prompt.h"
 
 #include <string>
@@ -166,8 +165,15 @@ TEST_F(PromptCommands, ShowMessagesListsTheLogOldestFirst)
 	EXPECT_EQ(text.find('\n'), first + 6);
 	EXPECT_EQ(first, 24u);
 
-	// -J with no jobs and -T with no terminal descriptions print nothing.
+	// The terminal descriptions in use, each capability on a line; with
+	// no jobs, no blank line follows.
 	run(plain, "show-messages -JT -t c");
+	std::string terms = out(plain);
+	EXPECT_EQ(terms.rfind("Terminal 0: ", 0), 0u) << terms;
+	EXPECT_NE(terms.find(" [references=1, flags=0x"), std::string::npos);
+	EXPECT_NE(terms.find("\n   0: acsc: "), std::string::npos);
+	EXPECT_EQ(terms.find("\n\n"), std::string::npos);
+	run(plain, "show-messages -J -t c");
 	EXPECT_EQ(out(plain), "");
 	EXPECT_EQ(error(plain, "show-messages -t nobody"),
 	    "can't find client: nobody\n");
@@ -207,11 +213,8 @@ TEST_F(PromptCommands, RefreshClientControlArguments)
 	    "");
 	EXPECT_TRUE(ctl->flags & CLIENT_NO_OUTPUT);
 	EXPECT_TRUE(ctl->flags & CLIENT_SIZE_SET);
-	u_int sx, sy, xp, yp;
-	resize_seam_tty_size(ctl, &sx, &sy, &xp, &yp);
-	EXPECT_EQ(sx, 100u);
-	EXPECT_EQ(sy, 40u);
-	resize_seam_set_tty_size(ctl, 0, 0, 0, 0);
+	EXPECT_EQ(ctl->tty.sx, 100u);
+	EXPECT_EQ(ctl->tty.sy, 40u);
 
 	tty->flags &= ~(CLIENT_REDRAW_ALL | CLIENT_STATUS_FORCE);
 	run(plain, "refresh-client -S -t tty");
@@ -220,6 +223,43 @@ TEST_F(PromptCommands, RefreshClientControlArguments)
 	EXPECT_FALSE(tty->flags & CLIENT_REDRAW_WINDOW);
 	run(plain, "refresh-client -t tty");
 	EXPECT_TRUE(tty->flags & CLIENT_REDRAW_WINDOW);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PromptCommands, RefreshClientPansAViewOfALargerWindow)
+{
+	client *c = attached_client("c", "s");
+	client *plain = make_client("plain", 0);
+	tty_set_size(&c->tty, 20, 10, 0, 0);
+	tty_update_client_offset(c);
+	ASSERT_TRUE(c->tty.oflag);
+	ASSERT_EQ(c->tty.osx, 20u);
+
+	// The farthest the view can go down.
+	u_int bottom = c->session->curw->window->sy - c->tty.osy;
+	struct row {
+		const char *args;
+		u_int ox, oy;
+	} rows[] = {
+		{ "-R 3", 3, 0 }, { "-L 5", 0, 0 }, { "-R", 1, 0 },
+		{ "-R 1000", 60, 0 }, { "-D 1000", 60, bottom },
+		{ "-U 2", 60, bottom - 2 },
+		// Only the first of -L, -R, -U and -D counts.
+		{ "-R -L 10", 50, bottom - 2 },
+	};
+	for (const row &r : rows) {
+		std::string line = std::string("refresh-client -t c ") + r.args;
+		EXPECT_EQ(error(plain, line.c_str()), "") << r.args;
+		EXPECT_EQ(c->pan_window, c->session->curw->window);
+		EXPECT_EQ(c->tty.oox, r.ox) << r.args;
+		EXPECT_EQ(c->tty.ooy, r.oy) << r.args;
+	}
+	run(plain, "refresh-client -c -t c");
+	EXPECT_EQ(c->pan_window, nullptr);
+	EXPECT_EQ(c->tty.oox, 0u);
 }
 
 } // namespace
