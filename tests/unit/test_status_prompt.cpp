@@ -195,10 +195,14 @@ TEST_F(StatusPrompt, CtrlYWithoutSavedTextPastesUpToAControlByte)
 TEST_F(StatusPrompt, EnterAndCancelCallBackAndClose)
 {
 	open("ls");
+	// While open, pane output does not draw over the prompt.
+	EXPECT_EQ(c->tty.flags & (TTY_FREEZE | TTY_NOCURSOR),
+	    TTY_FREEZE | TTY_NOCURSOR);
 	keys("Enter");
 	EXPECT_EQ(pc.calls, std::vector<std::string>{ "ls/1" });
 	EXPECT_FALSE(c->prompt_string.has_value());
 	EXPECT_TRUE(pc.freed);
+	EXPECT_EQ(c->tty.flags & (TTY_FREEZE | TTY_NOCURSOR), 0);
 	EXPECT_EQ(status_prompt_hlist, std::vector<std::string>{ "ls" });
 
 	for (const char *key : { "Escape", "C-c", "C-g" }) {
@@ -301,6 +305,9 @@ TEST_F(StatusPrompt, IncrementalPromptsReportEveryChange)
 	keys("c C-r C-s BSpace Left");
 	EXPECT_EQ(pc.calls, (std::vector<std::string>{ "=ab/0", "=abc/0",
 	    "-abc/0", "+abc/0", "=ab/0" }));
+
+	// An incremental prompt leaves the terminal as it is.
+	EXPECT_EQ(c->tty.flags & (TTY_FREEZE | TTY_NOCURSOR), 0);
 
 	// Without the flag C-r and C-s are ignored.
 	status_prompt_clear(c);
