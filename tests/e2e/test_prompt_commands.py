@@ -76,3 +76,16 @@ def test_history_file_is_private_and_replaced_whole(ferl):
     assert history.read_text() == "one\ntwo\n"
     assert sorted(os.listdir(ferl.tmpdir)) in (["history"],
                                                ["history", "sock"])
+
+
+def test_refresh_client_sizes_a_control_client(ferl):
+    session(ferl)
+    script = (b"refresh-client -C 100x30\n"
+              b"display -p '#{client_width}x#{client_height} "
+              b"#{window_width}x#{window_height}'\n"
+              b"refresh-client -C 0x3\n\n")
+    r = ferl.run("-C", "attach-session", "-t", "keep", input=script)
+    lines = r.stdout.splitlines()
+    assert "100x30 100x30" in lines
+    error = lines.index("size too small or too big")
+    assert lines[error + 1].startswith("%error ")
