@@ -105,7 +105,7 @@ TEST_F(ChooserTest, TreeChooserEnterSwitchesAndQLeaves)
 	EXPECT_EQ(row(wp->screen, 1).substr(0, 8), "(1)  + t");
 	window_pane_key(wp, c, nullptr, nullptr, '1', nullptr);
 	EXPECT_TRUE(wp->modes.empty());
-	run(c, "display-message -p x");	// runs what the choice queued
+	run(c, "display-message x");	// runs what the choice queued
 	EXPECT_EQ(c->session, session_find("t"));
 
 	run(c, "choose-tree -t s");
@@ -132,17 +132,17 @@ TEST_F(ChooserTest, TreeKillAndCommandAnswers)
 		window_tree_kill_answer(window_tree_prompt_hold(wme), c, answer,
 		    0);
 	}
-	run(c, "display-message -p x");
+	run(c, "display-message x");
 	EXPECT_EQ(w->panes.size(), 2u);
 	window_tree_kill_answer(window_tree_prompt_hold(wme), c, "Y", 0);
-	run(c, "display-message -p x");
+	run(c, "display-message x");
 	EXPECT_EQ(w->panes.size(), 1u);
 	EXPECT_EQ(window_pane_find_by_id(other), nullptr);
 
 	// The current line is now the window (its only pane has no line).
 	window_tree_command_answer(window_tree_prompt_hold(wme), c,
 	    "rename-window -t '%%' renamed");
-	run(c, "display-message -p x");
+	run(c, "display-message x");
 	EXPECT_EQ(w->name, "renamed");
 
 	// An answer after the mode has gone does nothing.
@@ -150,7 +150,7 @@ TEST_F(ChooserTest, TreeKillAndCommandAnswers)
 	key(wp, 'q');
 	ASSERT_TRUE(wp->modes.empty());
 	window_tree_kill_answer(held, c, "y", 0);
-	run(c, "display-message -p x");
+	run(c, "display-message x");
 	EXPECT_EQ(session_find("s")->curw->window, w);
 }
 
@@ -175,7 +175,7 @@ TEST_F(ChooserTest, TreeKillsTheChoosersOwnPane)
 	key(wp, 'j');
 	key(wp, 't');
 	window_tree_kill_answer(window_tree_prompt_hold(wme), c, "y", 1);
-	run(c, "display-message -p x");
+	run(c, "display-message x");
 	EXPECT_EQ(session_find("s"), nullptr);
 	EXPECT_NE(session_find("t"), nullptr);
 }
@@ -198,7 +198,7 @@ TEST_F(ChooserTest, TreeMenuSelectAndExpand)
 	window_pane_key(wp, c, nullptr, nullptr, KEYC_END, nullptr);
 	window_pane_key(wp, c, nullptr, nullptr, 'E', nullptr);
 	EXPECT_TRUE(wp->modes.empty());
-	run(c, "display-message -p x");
+	run(c, "display-message x");
 	EXPECT_EQ(c->session, session_find("t"));
 }
 
