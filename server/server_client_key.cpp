@@ -17,6 +17,7 @@
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
+#include "terminal/status_prompt.h"
 
 constexpr long SERVER_CLIENT_CLICK_MSEC = 300;
 
@@ -541,10 +542,15 @@ server_client_handle_key(client *c, key_event *event)
 	if (c->session == nullptr || (c->flags & CLIENT_NOKEYS))
 		return 0;
 
-	// A key clears the message; an open prompt (status_prompt_key) or an
-	// overlay's key callback will take the key first here.
-	if (~c->flags & CLIENT_READONLY)
+	// A key clears the message and an open prompt takes it first (an
+	// overlay's key callback will too); a read-only client's keys do
+	// neither.
+	if (~c->flags & CLIENT_READONLY) {
 		status_message_clear(c);
+		if (c->prompt_string.has_value() &&
+		    status_prompt_key(c, event->key) == 0)
+			return 0;
+	}
 
 	c->pending_keys.emplace_back(event);
 	cmdq_append(c, cmdq_get_callback(server_client_key_callback, event));

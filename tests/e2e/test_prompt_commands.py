@@ -89,3 +89,18 @@ def test_refresh_client_sizes_a_control_client(ferl):
     assert "100x30 100x30" in lines
     error = lines.index("size too small or too big")
     assert lines[error + 1].startswith("%error ")
+
+
+def test_a_command_typed_at_the_prompt_runs(ferl):
+    session(ferl)
+    name = attached(ferl)
+    screen = ferl.screens[-1]
+    ok(ferl.run("command-prompt", "-t", name))
+    screen.send(b"rename-session typed\r")
+    wait_until(lambda: ferl.run("has-session", "-t", "typed").status == 0)
+    # A two-prompt chain fills %1 and %2 in turn.
+    ok(ferl.run("command-prompt", "-t", name, "-p", "a,b",
+                "rename-session '%1-%2'"))
+    screen.send(b"one\r")
+    screen.send(b"two\r")
+    wait_until(lambda: ferl.run("has-session", "-t", "one-two").status == 0)
