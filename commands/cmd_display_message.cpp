@@ -3,7 +3,7 @@
 
 #include "commands/args.h"
 #include "commands/cmd_queue.h"
-#include "commands/cmd_queue_seam.h"
+#include "terminal/status.h"
 #include "commands/format.h"
 #include "server/server_client.h"
 #include "server/window_pane.h"
@@ -80,7 +80,7 @@ cmd_display_message_exec(cmd *self, cmdq_item *item)
 	if (args_has(a, 'p'))
 		cmdq_print(item, "%s", msg.c_str());
 	else if (tc != nullptr)
-		cmd_queue_seam_status_message(tc, msg.c_str());
+		status_message_set(tc, "%s", msg.c_str());
 	format_free(ft);
 	return CMD_RETURN_NORMAL;
 }

@@ -6,7 +6,7 @@
 #include "server/paste.h"
 #include "server/server_client.h"
 #include "server/session.h"
-#include "terminal/status_prompt_seam.h"
+#include "terminal/status.h"
 #include "terminal/utf8.h"
 
 #include <cstring>
@@ -51,9 +51,9 @@ status_prompt_set(client *c, const char *msg, const char *input,
 	std::string tmp = (flags & PROMPT_NOFORMAT) ? std::string(input) :
 	    status_prompt_expand(c, input);
 
-	status_prompt_seam_message_clear(c);
+	status_message_clear(c);
 	status_prompt_clear(c);
-	status_prompt_seam_push_screen(c);
+	status_push_screen(c);
 
 	c->prompt_string = status_prompt_expand(c, msg);
 	c->prompt_buffer = status_prompt_line(tmp);
@@ -109,7 +109,7 @@ status_prompt_clear(client *c)
 
 	c->tty.flags &= ~(TTY_NOCURSOR | TTY_FREEZE);
 	c->flags |= CLIENT_REDRAW_ALL;
-	status_prompt_seam_pop_screen(c);
+	status_pop_screen(c);
 
 	if (freecb != nullptr && data != nullptr)
 		freecb(data);

@@ -3,13 +3,12 @@
 #include "terminal/status_prompt.h"
 
 #include "server/options.h"
-#include "server/resize_seam.h"
 #include "server/server_client.h"
 #include "server/session.h"
 #include "terminal/colour.h"
 #include "terminal/screen.h"
 #include "terminal/screen_write.h"
-#include "terminal/status_prompt_seam.h"
+#include "terminal/status.h"
 #include "terminal/style.h"
 #include "terminal/utf8.h"
 
@@ -106,9 +105,6 @@ status_prompt_redraw(client *c)
 	if (sx == 0 || c->tty.sy == 0)
 		return false;
 
-	screen *active, *status;
-	if (!status_prompt_seam_screens(c, &active, &status))
-		return false;
-	return status_prompt_draw(c, active, status, sx,
-	    resize_seam_status_line_size(c));
+	return status_prompt_draw(c, c->status.active, &c->status.screen, sx,
+	    status_line_size(c));
 }
