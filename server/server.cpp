@@ -12,7 +12,6 @@
 #include "server/proc.h"
 #include "server/server_client.h"
 #include "server/server_fn.h"
-#include "server/server_seams.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"

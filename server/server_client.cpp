@@ -17,7 +17,6 @@
 #include "server/resize.h"
 #include "server/server.h"
 #include "server/server_fn.h"
-#include "server/server_seams.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
@@ -95,7 +94,7 @@ server_client_lost(client *c)
 {
 	c->flags |= CLIENT_DEAD;
 
-	server_seam_clear_overlay(c);
+	server_client_clear_overlay(c);
 	status_prompt_clear(c);
 	status_message_clear(c);
 
@@ -442,7 +441,7 @@ server_client_dispatch(imsg *msg, void *arg)
 		if (c->flags & CLIENT_CONTROL)
 			break;
 		server_client_update_latest(c);
-		server_seam_clear_overlay(c);
+		server_client_clear_overlay(c);
 		tty_resize(&c->tty);
 		recalculate_sizes();
 		c->flags |= CLIENT_REDRAW_ALL;
@@ -510,10 +509,12 @@ server_client_loop()
 		if (c->flags & CLIENT_CONTROL)
 			control_flush(c);
 		server_client_check_exit(c);
-		if (c->session != nullptr)
-			server_seam_loop_client(c);
+		if (c->session == nullptr)
+			continue;
+		server_client_check_redraw(c);
+		server_client_reset_state(c);
 	}
-	server_seam_loop_windows();
+	server_client_check_windows();
 }
 
 int

@@ -40,6 +40,7 @@
 
 struct client;
 struct client_file;
+struct window_pane;
 struct cmdq_list;
 struct environment;
 struct imsg;
@@ -95,6 +96,17 @@ struct message_entry {
 	u_int msg_num;
 	time_t msg_time;
 };
+
+struct key_event;
+struct screen_redraw_ctx;
+
+// An overlay over a client's terminal (a menu, the pane numbers): its draw
+// callback; its key callback returns 0 when it used the key, 1 when it used
+// it and the overlay ends, anything else to end the overlay and hand the
+// key on to the bindings; its free callback.
+using overlay_draw_cb = void (*)(client *, screen_redraw_ctx *);
+using overlay_key_cb = int (*)(client *, key_event *);
+using overlay_free_cb = void (*)(client *);
 
 struct client {
 	std::string name;
@@ -161,6 +173,13 @@ struct client {
 	std::vector<utf8_data> prompt_saved;
 	int prompt_flags = 0;
 
+	// The overlay, present while overlay_draw is set.
+	overlay_draw_cb overlay_draw = nullptr;
+	overlay_key_cb overlay_key = nullptr;
+	overlay_free_cb overlay_free = nullptr;
+	void *overlay_data = nullptr;
+	unique_event overlay_timer;
+
 	struct session *session = nullptr;
 	struct session *last_session = nullptr;
 
@@ -188,6 +207,27 @@ void server_client_unref(client *c);
 // asked to exit whose streams have drained, then services the clients and windows (redraw, terminal state, focus,
 // pane resizes).
 void server_client_loop();
+
+// The parts of the loop's pass (server_client_loop.cpp): a client's
+// redraw, held back while its terminal has output left, and its
+// terminal's cursor and modes; the windows' focus reports, pane size
+// changes and names.
+void server_client_check_redraw(client *c);
+void server_client_reset_state(client *c);
+void server_client_check_windows();
+void server_client_check_pane_focus(window_pane *wp);
+
+// Pane size changes: sent at once, then settled by a 250 ms timer.
+void server_client_start_resize_timer(window_pane *wp);
+void server_client_resize_pane(window_pane *wp);
+void server_client_resize_event(window_pane *wp);
+
+// Puts an overlay over the client (cleared after delay milliseconds unless
+// 0); clearing it calls its free callback and redraws the client.
+void server_client_set_overlay(client *c, u_int delay,
+    overlay_draw_cb drawcb, overlay_key_cb keycb, overlay_free_cb freecb,
+    void *data);
+void server_client_clear_overlay(client *c);
 
 // Opens the client's terminal before it is attached: 0, or -1 with *cause.
 int server_client_open(client *c, std::string *cause);

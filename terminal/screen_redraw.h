@@ -1,0 +1,65 @@
+// Repainting a client's terminal from the current state: the panes of its
+// window, the borders between them with their line-drawing characters, the
+// pane status lines, the status rows and an overlay. Everything is drawn in
+// terminal coordinates through the client's view of its window.
+#pragma once
+
+#include "server/layout.h"	// PANE_STATUS_*
+
+#include <sys/types.h>
+
+struct client;
+struct window;
+struct window_pane;
+
+// Where things go on the client's terminal for one redraw; also what an
+// overlay's draw callback is given to place itself.
+struct screen_redraw_ctx {
+	client *c = nullptr;
+
+	u_int statuslines = 0;
+	int statustop = 0;
+
+	int pane_status = PANE_STATUS_OFF;
+
+	u_int sx = 0;
+	u_int sy = 0;
+	u_int ox = 0;
+	u_int oy = 0;
+};
+
+// What a window position is in the picture of borders: the kinds are the
+// order of their line-drawing letters.
+enum class screen_redraw_cell : u_char {
+	inside,
+	leftright,	// vertical: neighbours above and below
+	topbottom,	// horizontal: neighbours left and right
+	topleft,
+	topright,
+	bottomleft,
+	bottomright,
+	toptee,
+	bottomtee,
+	lefttee,
+	righttee,
+	cross,
+	outside,
+};
+
+// The line-drawing letter of a cell kind (a space for inside).
+char screen_redraw_cell_letter(screen_redraw_cell kind);
+
+// The kind of window position (px, py) and, for a border, the pane it was
+// found on (*wpp, null when none).
+screen_redraw_cell screen_redraw_check_cell(window *w, int pane_status,
+    u_int px, u_int py, window_pane **wpp);
+// Whether (px, py) of kind belongs to the border of wantwp as drawn: with
+// two panes, each takes half of the border they share.
+bool screen_redraw_check_is(u_int px, u_int py, screen_redraw_cell kind,
+    int pane_status, window *w, window_pane *wantwp, window_pane *wp);
+
+void screen_redraw_set_context(client *c, screen_redraw_ctx *ctx);
+// Repaints what the client's redraw flags ask for; the caller clears them.
+void screen_redraw_screen(client *c);
+// Repaints one pane (not while an overlay is up).
+void screen_redraw_pane(client *c, window_pane *wp);
