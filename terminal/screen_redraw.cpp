@@ -15,6 +15,7 @@
 #include "terminal/status.h"
 #include "terminal/tty.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -71,23 +72,6 @@ cell_border1(window_pane *wp, u_int px, u_int py)
 	return border_side::outside;
 }
 
-// Whether (px, py) is on a border: the first visible pane that has it
-// inside or on its border decides.
-bool
-cell_border(window *w, u_int px, u_int py)
-{
-	for (window_pane *wp : w->panes) {
-		if (!window_pane_visible(wp))
-			continue;
-		border_side side = cell_border1(wp, px, py);
-		if (side == border_side::inside)
-			return false;
-		if (side != border_side::outside)
-			return true;
-	}
-	return false;
-}
-
 // The window row of a pane's status line.
 u_int
 pane_status_row(window_pane *wp, int pane_status)
@@ -106,57 +90,109 @@ screen_redraw_cell_letter(screen_redraw_cell kind)
 	return letters[(size_t)kind];
 }
 
+void
+screen_redraw_borders_make(screen_redraw_borders *b, window *w,
+    int pane_status)
+{
+	b->w = w;
+	b->pane_status = pane_status;
+	b->panes.clear();
+	for (window_pane *wp : w->panes) {
+		if (window_pane_visible(wp))
+			b->panes.push_back(wp);
+	}
+	b->stride = w->sx + 2;
+	size_t size = (size_t)b->stride * (w->sy + 2);
+	b->border.assign(size, false);
+	b->owner.assign(size, 0);
+
+	// Each pane's box is its cells and the ring of border around them;
+	// painted last to first, the first pane that has a position decides
+	// whether it is a border and owns it.
+	for (size_t n = b->panes.size(); n-- > 0;) {
+		window_pane *wp = b->panes[n];
+		u_int x0 = wp->xoff == 0 ? 0 : wp->xoff - 1;
+		u_int y0 = wp->yoff == 0 ? 0 : wp->yoff - 1;
+		u_int x1 = std::min(wp->xoff + wp->sx, b->stride - 1);
+		u_int y1 = std::min(wp->yoff + wp->sy, w->sy + 1);
+		for (u_int y = y0; y <= y1; y++) {
+			for (u_int x = x0; x <= x1; x++) {
+				size_t i = (size_t)y * b->stride + x;
+				b->border[i] = cell_border1(wp, x, y) !=
+				    border_side::inside;
+				b->owner[i] = (u_short)(n + 1);
+			}
+		}
+	}
+
+	b->status_text.assign(size, false);
+	if (pane_status == PANE_STATUS_OFF)
+		return;
+	for (window_pane *wp : b->panes) {
+		u_int y = pane_status_row(wp, pane_status);
+		if (y >= w->sy + 2)
+			continue;
+		u_int x0 = wp->xoff + 2;
+		u_int x1 = std::min<u_int>(x0 + (u_int)wp->status_size, b->stride);
+		for (u_int x = x0; x < x1; x++)
+			b->status_text[(size_t)y * b->stride + x] = true;
+	}
+}
+
+bool
+screen_redraw_borders::at(u_int px, u_int py) const
+{
+	if (px >= stride || py >= w->sy + 2)
+		return false;
+	return border[(size_t)py * stride + px];
+}
+
 screen_redraw_cell
-screen_redraw_check_cell(window *w, int pane_status, u_int px, u_int py,
+screen_redraw_check_cell(const screen_redraw_borders &b, u_int px, u_int py,
     window_pane **wpp)
 {
+	window *w = b.w;
+	int pane_status = b.pane_status;
 	*wpp = nullptr;
 
 	if (px > w->sx || py > w->sy)
 		return screen_redraw_cell::outside;
 
-	if (pane_status != PANE_STATUS_OFF) {
-		for (window_pane *wp : w->panes) {
-			if (!window_pane_visible(wp))
-				continue;
-			u_int x = wp->xoff + 2;
-			if (py == pane_status_row(wp, pane_status) && px >= x &&
-			    px < x + wp->status_size)
-				return screen_redraw_cell::inside;
-		}
+	size_t at = (size_t)py * b.stride + px;
+	if (b.status_text[at])
+		return screen_redraw_cell::inside;
+
+	// Every pane is asked in turn, so a position no pane's border shapes
+	// is left with the last of them.
+	window_pane *last = b.panes.empty() ? nullptr : b.panes.back();
+	size_t owner = b.owner[at];
+	if (owner == 0) {
+		*wpp = last;
+		return screen_redraw_cell::outside;
 	}
+	*wpp = b.panes[owner - 1];
+	if (!b.at(px, py))
+		return screen_redraw_cell::inside;
 
-	for (window_pane *wp : w->panes) {
-		if (!window_pane_visible(wp))
-			continue;
-		*wpp = wp;
-
-		if ((wp->xoff != 0 && px < wp->xoff - 1) ||
-		    px > wp->xoff + wp->sx ||
-		    (wp->yoff != 0 && py < wp->yoff - 1) ||
-		    py > wp->yoff + wp->sy)
-			continue;
-
-		if (!cell_border(w, px, py))
-			return screen_redraw_cell::inside;
-
-		u_int mask = 0;
-		if (px == 0 || cell_border(w, px - 1, py))
-			mask |= BORDER_LEFT;
-		if (px <= w->sx && cell_border(w, px + 1, py))
-			mask |= BORDER_RIGHT;
-		if (pane_status == PANE_STATUS_TOP) {
-			if (py != 0 && cell_border(w, px, py - 1))
-				mask |= BORDER_TOP;
-		} else if (py == 0 || cell_border(w, px, py - 1))
+	u_int mask = 0;
+	if (px == 0 || b.at(px - 1, py))
+		mask |= BORDER_LEFT;
+	if (px <= w->sx && b.at(px + 1, py))
+		mask |= BORDER_RIGHT;
+	if (pane_status == PANE_STATUS_TOP) {
+		if (py != 0 && b.at(px, py - 1))
 			mask |= BORDER_TOP;
-		if (py <= w->sy && cell_border(w, px, py + 1))
-			mask |= BORDER_BOTTOM;
+	} else if (py == 0 || b.at(px, py - 1))
+		mask |= BORDER_TOP;
+	if (py <= w->sy && b.at(px, py + 1))
+		mask |= BORDER_BOTTOM;
 
-		screen_redraw_cell kind = border_kind(mask);
-		if (kind != screen_redraw_cell::inside)
-			return kind;
-	}
+	// The neighbours are the same whichever pane is asked: a shape no
+	// kind has is outside.
+	screen_redraw_cell kind = border_kind(mask);
+	if (kind != screen_redraw_cell::inside)
+		return kind;
+	*wpp = last;
 	return screen_redraw_cell::outside;
 }
 
@@ -351,6 +387,9 @@ draw_borders(screen_redraw_ctx *ctx)
 	if (server_is_marked(s, s->curw, marked_pane.wp))
 		marked = marked_pane.wp;
 
+	screen_redraw_borders borders;
+	screen_redraw_borders_make(&borders, w, ctx->pane_status);
+
 	u_int rows = tty->sy > ctx->statuslines ? tty->sy - ctx->statuslines :
 	    0;
 	u_int top = ctx->statustop ? ctx->statuslines : 0;
@@ -358,8 +397,8 @@ draw_borders(screen_redraw_ctx *ctx)
 		for (u_int i = 0; i < tty->sx; i++) {
 			u_int x = ctx->ox + i, y = ctx->oy + j;
 			window_pane *wp;
-			screen_redraw_cell kind = screen_redraw_check_cell(w,
-			    ctx->pane_status, x, y, &wp);
+			screen_redraw_cell kind = screen_redraw_check_cell(
+			    borders, x, y, &wp);
 			if (kind == screen_redraw_cell::inside)
 				continue;
 

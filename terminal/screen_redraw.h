@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 struct client;
 struct window;
 struct window_pane;
@@ -49,9 +51,28 @@ enum class screen_redraw_cell : u_char {
 // The line-drawing letter of a cell kind (a space for inside).
 char screen_redraw_cell_letter(screen_redraw_cell kind);
 
+// Which positions of a window are on a pane's border (the window and one
+// column and row past it), worked out once for a redraw of the borders:
+// the kind of each cell looks at its neighbours.
+struct screen_redraw_borders {
+	window *w = nullptr;
+	int pane_status = PANE_STATUS_OFF;
+	std::vector<window_pane *> panes;	// the visible ones, in order
+	u_int stride = 0;
+	std::vector<bool> border;
+	std::vector<bool> status_text;	// under a pane status line's text
+	// The first visible pane whose box (with its border) holds each
+	// position, as an index into panes plus one; 0 for none.
+	std::vector<u_short> owner;
+
+	bool at(u_int px, u_int py) const;
+};
+void screen_redraw_borders_make(screen_redraw_borders *b, window *w,
+    int pane_status);
+
 // The kind of window position (px, py) and, for a border, the pane it was
 // found on (*wpp, null when none).
-screen_redraw_cell screen_redraw_check_cell(window *w, int pane_status,
+screen_redraw_cell screen_redraw_check_cell(const screen_redraw_borders &b,
     u_int px, u_int py, window_pane **wpp);
 // Whether (px, py) of kind belongs to the border of wantwp as drawn: with
 // two panes, each takes half of the border they share.

@@ -18,13 +18,15 @@ protected:
 	static std::vector<std::string>
 	picture(window *w, int pane_status = PANE_STATUS_OFF)
 	{
+		screen_redraw_borders b;
+		screen_redraw_borders_make(&b, w, pane_status);
 		std::vector<std::string> rows;
 		for (u_int y = 0; y <= w->sy + 1; y++) {
 			std::string row;
 			for (u_int x = 0; x <= w->sx + 1; x++) {
 				window_pane *wp;
-				screen_redraw_cell kind = screen_redraw_check_cell(w,
-				    pane_status, x, y, &wp);
+				screen_redraw_cell kind = screen_redraw_check_cell(b,
+				    x, y, &wp);
 				row += kind == screen_redraw_cell::inside ? '.' :
 				    screen_redraw_cell_letter(kind);
 			}
@@ -37,13 +39,15 @@ protected:
 	static std::vector<std::string>
 	active(window *w)
 	{
+		screen_redraw_borders b;
+		screen_redraw_borders_make(&b, w, PANE_STATUS_OFF);
 		std::vector<std::string> rows;
 		for (u_int y = 0; y < w->sy; y++) {
 			std::string row;
 			for (u_int x = 0; x < w->sx; x++) {
 				window_pane *wp;
-				screen_redraw_cell kind = screen_redraw_check_cell(w,
-				    PANE_STATUS_OFF, x, y, &wp);
+				screen_redraw_cell kind = screen_redraw_check_cell(b,
+				    x, y, &wp);
 				if (kind == screen_redraw_cell::inside)
 					row += '.';
 				else
