@@ -1,0 +1,247 @@
+// The client loop's state machines with their timers fired by hand: a
+// pane's size settled by its resize timer, focus reports as the active
+// pane and the focused client change, and overlays set and cleared.
+#include "object_world.h"
+
+#include "server/options.h"
+#include "server/proc.h"
+#include "server/server_client.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <event2/buffer.h>
+#include <event2/bufferevent.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+class ServerClientLoop : public ObjectWorld {
+protected:
+	session *s = nullptr;
+	window *w = nullptr;
+	int slave = -1;
+
+	void
+	SetUp() override
+	{
+		ObjectWorld::SetUp();
+		s = new_session("loop");
+		w = new_window(s, -1, 2, 80, 24)->window;
+	}
+
+	void
+	TearDown() override
+	{
+		if (slave != -1)
+			close(slave);
+		ObjectWorld::TearDown();
+	}
+
+	// Gives wp a pseudo-terminal (the window owns the master from now
+	// on) and returns the size its program sees.
+	void
+	give_pty(window_pane *wp)
+	{
+		int master;
+		ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+		wp->fd = master;
+	}
+
+	std::string
+	size_seen()
+	{
+		winsize ws = {};
+		EXPECT_EQ(ioctl(slave, TIOCGWINSZ, &ws), 0);
+		return std::to_string(ws.ws_col) + "x" +
+		    std::to_string(ws.ws_row);
+	}
+
+	// The resize timer firing.
+	static void
+	fire(window_pane *wp)
+	{
+		server_client_resize_event(wp);
+	}
+
+	static bool
+	timer_pending(window_pane *wp)
+	{
+		return wp->resize_timer != nullptr &&
+		    evtimer_pending(wp->resize_timer.get(), nullptr);
+	}
+};
+
+TEST_F(ServerClientLoop, ResizeTimerSettlesThePaneSize)
+{
+	window_pane *wp = w->panes[0];
+	give_pty(wp);
+
+	// A new size is sent at once and the timer started.
+	wp->sx = 40;
+	wp->sy = 10;
+	wp->flags |= PANE_RESIZE;
+	s->attached = 1;
+	server_client_check_windows();
+	EXPECT_EQ(size_seen(), "40x10");
+	EXPECT_TRUE(timer_pending(wp));
+	EXPECT_FALSE(wp->flags & PANE_RESIZE);
+
+	// Changed again while the timer runs: held back until it fires...
+	wp->sx = 30;
+	wp->flags |= PANE_RESIZE | PANE_RESIZED;
+	server_client_check_windows();
+	EXPECT_EQ(size_seen(), "40x10");
+	// ... which defers once more while the size still moves ...
+	fire(wp);
+	EXPECT_EQ(size_seen(), "40x10");
+	EXPECT_TRUE(timer_pending(wp));
+	EXPECT_FALSE(wp->flags & PANE_RESIZED);
+	// ... and then sends it.
+	fire(wp);
+	EXPECT_EQ(size_seen(), "30x10");
+	EXPECT_FALSE(wp->flags & PANE_RESIZE);
+
+	// The size it already had: a row less, then the real size.
+	wp->flags |= PANE_RESIZE;
+	fire(wp);
+	EXPECT_EQ(size_seen(), "30x9");
+	EXPECT_TRUE(wp->flags & PANE_RESIZEFORCE);
+	EXPECT_TRUE(timer_pending(wp));
+	fire(wp);
+	EXPECT_EQ(size_seen(), "30x10");
+	EXPECT_FALSE(wp->flags & (PANE_RESIZEFORCE | PANE_RESIZE));
+
+	// Without a change pending the timer does nothing.
+	fire(wp);
+	EXPECT_EQ(size_seen(), "30x10");
+	s->attached = 0;
+}
+
+TEST_F(ServerClientLoop, ResizeWaitsUntilTheWindowIsShown)
+{
+	// Linked into a second attached session where it is not current.
+	session *other = new_session("other");
+	new_window(other);
+	std::string cause;
+	ASSERT_NE(session_attach(other, w, -1, &cause), nullptr) << cause;
+	s->attached = 0;
+	other->attached = 1;
+
+	window_pane *wp = w->panes[0];
+	give_pty(wp);
+	std::string before = size_seen();
+	wp->sx = 20;
+	wp->flags |= PANE_RESIZE;
+	server_client_check_windows();
+	EXPECT_EQ(size_seen(), before);
+	EXPECT_TRUE(wp->flags & PANE_RESIZE);
+
+	// Current there now: sent.
+	session_select(other, (int)w->winlinks.back()->idx);
+	server_client_check_windows();
+	EXPECT_EQ(size_seen(), "20x24");
+	other->attached = 0;
+}
+
+TEST_F(ServerClientLoop, FocusFollowsTheActivePaneOfAFocusedClient)
+{
+	window_pane *a = w->panes[0], *b = w->panes[1];
+	for (window_pane *wp : { a, b }) {
+		wp->fd = dup(STDIN_FILENO);
+		wp->event.reset(bufferevent_socket_new(proc_event_base(), -1, 0));
+		wp->base.mode |= MODE_FOCUS_EVENTS;
+	}
+	// What was written to the pane since the last look (a bufferevent
+	// without a descriptor keeps its output).
+	std::map<window_pane *, size_t> seen;
+	auto sent = [&seen](window_pane *wp) {
+		evbuffer *out = bufferevent_get_output(wp->event.get());
+		size_t len = evbuffer_get_length(out);
+		std::string text;
+		if (len != 0)
+			text.assign((const char *)evbuffer_pullup(out, -1), len);
+		text.erase(0, seen[wp]);
+		seen[wp] += text.size();
+		return text;
+	};
+
+	client c;
+	c.session = s;
+	s->attached = 1;
+	add_client(&c);
+	window_set_active_pane(w, a, 0);
+
+	struct step {
+		bool events;		// the focus-events option
+		bool focused;		// the client's terminal has focus
+		window_pane *active;
+		const char *to_a, *to_b;
+	} steps[] = {
+		{ false, true, a, "", "" },	// off: never written
+		{ true, true, a, "\033[I", "" },
+		{ true, true, a, "", "" },	// no change, nothing again
+		{ true, true, b, "\033[O", "\033[I" },
+		{ true, false, b, "", "\033[O" },
+		{ true, true, b, "", "\033[I" },
+	};
+	for (const step &st : steps) {
+		options_set_number(global_options, "focus-events", st.events);
+		if (st.focused)
+			c.flags |= CLIENT_FOCUSED;
+		else
+			c.flags &= ~CLIENT_FOCUSED;
+		window_set_active_pane(w, st.active, 0);
+		server_client_check_windows();
+		EXPECT_EQ(sent(a), st.to_a);
+		EXPECT_EQ(sent(b), st.to_b);
+		EXPECT_EQ((a->flags & PANE_FOCUSED) != 0,
+		    st.events && st.focused && st.active == a);
+	}
+	notified();
+	s->attached = 0;
+}
+
+int overlay_freed;
+void overlay_draw(client *, screen_redraw_ctx *) {}
+void overlay_free(client *) { overlay_freed++; }
+
+TEST_F(ServerClientLoop, OverlaysFreezeTheTerminalUntilCleared)
+{
+	client c;
+	overlay_freed = 0;
+
+	server_client_set_overlay(&c, 0, overlay_draw, nullptr, overlay_free,
+	    nullptr);
+	EXPECT_TRUE(c.tty.flags & TTY_FREEZE);
+	EXPECT_TRUE(c.tty.flags & TTY_NOCURSOR);
+	EXPECT_EQ(c.flags & CLIENT_REDRAW_ALL, CLIENT_REDRAW_ALL);
+	EXPECT_FALSE(evtimer_pending(c.overlay_timer.get(), nullptr));
+
+	// A new one replaces it, freeing the first; this one times out.
+	c.flags = 0;
+	server_client_set_overlay(&c, 50, overlay_draw, nullptr, overlay_free,
+	    nullptr);
+	EXPECT_EQ(overlay_freed, 1);
+	EXPECT_TRUE(evtimer_pending(c.overlay_timer.get(), nullptr));
+	event_base_loop(proc_event_base(), EVLOOP_ONCE);
+	EXPECT_EQ(c.overlay_draw, nullptr);
+	EXPECT_EQ(overlay_freed, 2);
+	EXPECT_FALSE(c.tty.flags & (TTY_FREEZE | TTY_NOCURSOR));
+	EXPECT_EQ(c.flags & CLIENT_REDRAW_ALL, CLIENT_REDRAW_ALL);
+
+	// Clearing with none is nothing.
+	c.flags = 0;
+	server_client_clear_overlay(&c);
+	EXPECT_EQ(c.flags, 0u);
+	EXPECT_EQ(overlay_freed, 2);
+}
+
+}
