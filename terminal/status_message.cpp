@@ -14,13 +14,14 @@
 #include <cstdarg>
 
 // While a message is up the terminal hides its cursor and pane output
-// does not draw over the status area.
+// does not draw over the status area. An overlay keeps both when the
+// message goes: pane output must not draw over a menu either.
 static void
 status_message_freeze(client *c, bool on)
 {
 	if (on)
-		c->tty.flags |= TTY_NOCURSOR | TTY_FREEZE;
-	else
+		c->tty.flags |= (TTY_NOCURSOR | TTY_FREEZE);
+	else if (c->overlay_draw == nullptr)
 		c->tty.flags &= ~(TTY_NOCURSOR | TTY_FREEZE);
 }
 

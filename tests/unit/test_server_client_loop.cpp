@@ -209,6 +209,10 @@ TEST_F(ServerClientLoop, FocusFollowsTheActivePaneOfAFocusedClient)
 	s->attached = 0;
 }
 
+}
+
+namespace {
+
 int overlay_freed;
 void overlay_draw(client *, screen_redraw_ctx *) {}
 void overlay_free(client *) { overlay_freed++; }
@@ -242,6 +246,36 @@ TEST_F(ServerClientLoop, OverlaysFreezeTheTerminalUntilCleared)
 	server_client_clear_overlay(&c);
 	EXPECT_EQ(c.flags, 0u);
 	EXPECT_EQ(overlay_freed, 2);
+}
+
+}
+
+namespace {
+
+TEST_F(ServerClientLoop, AMessageGoingLeavesAnOverlayFrozen)
+{
+	client c;
+	c.session = s;
+	c.tty.sx = 80;
+	c.tty.sy = 24;
+	status_init(&c);
+
+	// Without an overlay the message's freeze goes with it.
+	status_message_set(&c, "one");
+	EXPECT_TRUE(c.tty.flags & TTY_FREEZE);
+	status_message_clear(&c);
+	EXPECT_FALSE(c.tty.flags & (TTY_FREEZE | TTY_NOCURSOR));
+
+	server_client_set_overlay(&c, 0, overlay_draw, nullptr, nullptr,
+	    nullptr);
+	status_message_set(&c, "two");
+	status_message_clear(&c);
+	EXPECT_TRUE(c.tty.flags & TTY_FREEZE);
+	EXPECT_TRUE(c.tty.flags & TTY_NOCURSOR);
+	server_client_clear_overlay(&c);
+	EXPECT_FALSE(c.tty.flags & (TTY_FREEZE | TTY_NOCURSOR));
+
+	status_free(&c);
 }
 
 }
