@@ -20,8 +20,9 @@
 
 namespace {
 
-// Wakes the loop so a deferred redraw is tried again.
-unique_event redraw_timer;
+// Wakes the loop so a deferred redraw is tried again. Kept for the life of
+// the process: freeing it at exit would outlive the event base.
+event *redraw_timer;
 
 void
 redraw_timer_callback(evutil_socket_t, short, void *)
@@ -303,11 +304,11 @@ server_client_check_redraw(client *c)
 		log_debug("%s: redraw deferred (%zu left)", c->name.c_str(),
 		    left);
 		if (redraw_timer == nullptr)
-			redraw_timer.reset(evtimer_new(proc_event_base(),
-			    redraw_timer_callback, nullptr));
-		if (!evtimer_pending(redraw_timer.get(), nullptr)) {
+			redraw_timer = evtimer_new(proc_event_base(),
+			    redraw_timer_callback, nullptr);
+		if (!evtimer_pending(redraw_timer, nullptr)) {
 			log_debug("redraw timer started");
-			arm_ms(redraw_timer.get(), 1);
+			arm_ms(redraw_timer, 1);
 		}
 		c->flags |= CLIENT_REDRAW_ALL;
 		return;

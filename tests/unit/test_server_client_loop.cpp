@@ -9,6 +9,9 @@
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
+#include "terminal/status.h"
+#include "terminal/tty.h"
+#include "terminal/tty_term.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +279,60 @@ TEST_F(ServerClientLoop, AMessageGoingLeavesAnOverlayFrozen)
 	EXPECT_FALSE(c.tty.flags & (TTY_FREEZE | TTY_NOCURSOR));
 
 	status_free(&c);
+}
+
+}
+
+namespace {
+
+void
+term_set(tty_term *term, int code, const char *value)
+{
+	term->codes[code].type = TTY_CODE_STRING;
+	term->codes[code].string = std::string(value);
+	term->codes[code].plain = true;
+}
+
+TEST_F(ServerClientLoop, ARedrawWaitsForTheTerminalToTakeItsOutput)
+{
+	tty_term term;
+	term_set(&term, TTYC_CUP, "\033[%i%p1%d;%p2%dH");
+	term_set(&term, TTYC_SGR0, "\033[m");
+	client c;
+	c.name = "slow";
+	c.flags = CLIENT_TERMINAL | CLIENT_ATTACHED;
+	c.tty.c = &c;
+	c.tty.term = &term;
+	c.tty.out.reset(evbuffer_new());
+	c.tty.sx = 80;
+	c.tty.sy = 25;
+	c.session = s;
+	s->attached = 1;
+	add_client(&c);
+	status_update_saved(s);
+	status_init(&c);
+	tty_update_client_offset(&c);
+	tty_invalidate(&c.tty);
+
+	// Output left over: nothing drawn, and the redraw becomes a full one.
+	evbuffer *out = c.tty.out.get();
+	evbuffer_add(out, "old", 3);
+	c.flags |= CLIENT_REDRAW_STATUS;
+	server_client_check_redraw(&c);
+	EXPECT_EQ(evbuffer_get_length(out), 3u);
+	EXPECT_EQ(c.flags & CLIENT_REDRAW_ALL, CLIENT_REDRAW_ALL);
+
+	// Drained: drawn once, whole, and the flags cleared.
+	evbuffer_drain(out, 3);
+	server_client_check_redraw(&c);
+	EXPECT_GT(evbuffer_get_length(out), 80u * 24);
+	EXPECT_EQ(c.flags & CLIENT_REDRAW_ALL, 0u);
+	EXPECT_EQ(c.redraw, evbuffer_get_length(out));
+
+	status_free(&c);
+	c.tty.term = nullptr;
+	c.session = nullptr;
+	s->attached = 0;
 }
 
 }
