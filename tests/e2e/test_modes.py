@@ -92,4 +92,5 @@ def test_attached_client_sees_the_clock(ferl):
     screen.wait_for(lambda rows: any(
         re.fullmatch(r" {13}\d\d:\d\d", r) for r in rows))
     ok(ferl.run("send-keys", "-t", "t", "x"))
-    screen.wait_for(lambda rows: not any(r.strip() for r in rows))
+    # The pane is empty again; the status line stays on the last row.
+    screen.wait_for(lambda rows: not any(r.strip() for r in rows[:4]))
