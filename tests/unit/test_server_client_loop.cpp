@@ -159,7 +159,7 @@ TEST_F(ServerClientLoop, FocusFollowsTheActivePaneOfAFocusedClient)
 	window_pane *a = w->panes[0], *b = w->panes[1];
 	for (window_pane *wp : { a, b }) {
 		wp->fd = dup(STDIN_FILENO);
-		wp->event.reset(bufferevent_socket_new(proc_event_base(), -1, 0));
+		wp->event.out.reset(bufferevent_socket_new(proc_event_base(), -1, 0));
 		wp->base.mode |= MODE_FOCUS_EVENTS;
 	}
 	// What was written to the pane since the last look (a bufferevent
