@@ -388,6 +388,10 @@ server_client_reset_state(client *c)
 		mode |= all ? MODE_MOUSE_ALL : MODE_MOUSE_BUTTON;
 	}
 
+	// Pasted text goes to the prompt as plain keys.
+	if (c->prompt_string.has_value())
+		mode &= ~MODE_BRACKET_PASTE;
+
 	tty_update_mode(tty, mode, sc);
 	tty_reset(tty);
 }

@@ -13,6 +13,7 @@
 #include "terminal/format_draw.h"
 #include "terminal/screen_write.h"
 #include "terminal/status.h"
+#include "terminal/status_prompt.h"
 #include "terminal/tty.h"
 
 #include <algorithm>
@@ -244,7 +245,8 @@ screen_redraw_set_context(client *c, screen_redraw_ctx *ctx)
 	ctx->c = c;
 
 	u_int lines = status_line_size(c);
-	if (c->message_string.has_value() && lines == 0)
+	if ((c->message_string.has_value() || c->prompt_string.has_value()) &&
+	    lines == 0)
 		lines = 1;
 	if (lines != 0 && options_get_number(s->options, "status-position") == 0)
 		ctx->statustop = 1;
@@ -482,6 +484,8 @@ screen_redraw_screen(client *c)
 	bool changed;
 	if (c->message_string.has_value())
 		changed = status_message_redraw(c);
+	else if (c->prompt_string.has_value())
+		changed = status_prompt_redraw(c);
 	else
 		changed = status_redraw(c);
 	if (!changed && (~flags & CLIENT_REDRAW_STATUS_ALWAYS))
