@@ -542,14 +542,25 @@ server_client_handle_key(client *c, key_event *event)
 	if (c->session == nullptr || (c->flags & CLIENT_NOKEYS))
 		return 0;
 
-	// A key clears the message and an open prompt takes it first (an
-	// overlay's key callback will too); a read-only client's keys do
-	// neither.
+	// A key clears the message, and an open prompt, then an overlay, take
+	// it first; a read-only client's keys do none of that. The overlay's
+	// callback says 0 when it used the key, 1 when it used it and is done,
+	// anything else when it is done and the key goes on.
 	if (~c->flags & CLIENT_READONLY) {
 		status_message_clear(c);
 		if (c->prompt_string.has_value() &&
 		    status_prompt_key(c, event->key) == 0)
 			return 0;
+		if (c->overlay_key != nullptr) {
+			switch (c->overlay_key(c, event)) {
+			case 0:
+				return 0;
+			case 1:
+				server_client_clear_overlay(c);
+				return 0;
+			}
+			server_client_clear_overlay(c);
+		}
 	}
 
 	c->pending_keys.emplace_back(event);

@@ -11,6 +11,7 @@
 #include "server/window_pane.h"
 #include "terminal/status.h"
 #include "terminal/tty.h"
+#include "terminal/tty_keys.h"
 #include "terminal/tty_term.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,49 @@ TEST_F(ServerClientLoop, ARedrawWaitsForTheTerminalToTakeItsOutput)
 	c.tty.term = nullptr;
 	c.session = nullptr;
 	s->attached = 0;
+}
+
+}
+
+namespace {
+
+int overlay_answer;
+int overlay_keys;
+
+int
+overlay_key(client *, key_event *)
+{
+	overlay_keys++;
+	return overlay_answer;
+}
+
+TEST_F(ServerClientLoop, AnOverlayTakesKeysBeforeBindings)
+{
+	// What the overlay answers: the key is used here either way, and the
+	// overlay stays or goes. (Any other answer ends it and the key goes
+	// on to the bindings, through the client's queue.)
+	struct step {
+		int answer;
+		bool stays;
+	} steps[] = {
+		{0, true},
+		{1, false},
+	};
+	client c;
+	c.session = s;
+	for (const step &st : steps) {
+		overlay_answer = st.answer;
+		overlay_keys = 0;
+		server_client_set_overlay(&c, 0, overlay_draw, overlay_key,
+		    nullptr, nullptr);
+		key_event ev;
+		ev.key = 'a';
+		EXPECT_EQ(server_client_handle_key(&c, &ev), 0) << st.answer;
+		EXPECT_EQ(overlay_keys, 1) << st.answer;
+		EXPECT_EQ(c.overlay_draw != nullptr, st.stays) << st.answer;
+		server_client_clear_overlay(&c);
+	}
+	c.session = nullptr;
 }
 
 }
