@@ -3,7 +3,7 @@
 
 #include "commands/cmd_queue.h"
 #include "commands/format_internal.h"
-#include "commands/format_seam.h"
+#include "commands/cmd_mouse.h"
 #include "modes/window_mode.h"
 #include "server/environ.h"
 #include "server/ferl.h"
@@ -60,6 +60,32 @@ format_cb_pid(format_tree *, format_entry *fe)
 // Room for every variable of a client, session, window and pane at once.
 constexpr size_t FORMAT_TREE_SIZE = 160;
 
+
+// The pane under the item's mouse event, where the event fell in it, and
+// the word and line there (not over a pane in a mode).
+static void
+format_add_mouse(format_tree *ft, const mouse_event *m)
+{
+	if (m == nullptr || !m->valid)
+		return;
+	window_pane *wp = cmd_mouse_pane(m, nullptr, nullptr);
+	if (wp == nullptr)
+		return;
+	format_add(ft, "mouse_pane", "%%%u", wp->id);
+	u_int x, y;
+	if (cmd_mouse_at(wp, m, &x, &y, false) != 0)
+		return;
+	format_add_number(ft, "mouse_x", x);
+	format_add_number(ft, "mouse_y", y);
+	if (!wp->modes.empty())
+		return;
+	grid *gd = wp->base.grid;
+	if (auto word = format_grid_word(gd, x, y))
+		format_add_text(ft, "mouse_word", *word);
+	if (auto line = format_grid_line(gd, y))
+		format_add_text(ft, "mouse_line", *line);
+}
+
 format_tree *
 format_create(client *c, cmdq_item *item, uint32_t tag, int flags)
 {
@@ -91,7 +117,7 @@ format_create(client *c, cmdq_item *item, uint32_t tag, int flags)
 			for (const auto &[key, value] : item->shared->formats)
 				format_add_text(ft, key, value);
 		}
-		format_seam_mouse(ft, item);
+		format_add_mouse(ft, cmdq_get_mouse(item));
 	}
 	return ft;
 }

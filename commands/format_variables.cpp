@@ -8,7 +8,7 @@
 
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
-#include "commands/format_seam.h"
+#include "commands/key_bindings.h"
 #include "modes/window_mode.h"
 #include "server/layout.h"
 #include "server/log.h"
@@ -22,6 +22,7 @@
 #include "server/window.h"
 #include "server/window_pane.h"
 #include "server/xmalloc.h"
+#include "terminal/tty.h"
 
 #include <sys/wait.h>
 
@@ -55,12 +56,13 @@ format_defaults_client(format_tree *ft, client *c)
 
 	format_add_text(ft, "client_name", c->name);
 	format_add(ft, "client_pid", "%ld", (long)c->pid);
-	u_int sx, sy, xpixel, ypixel;
-	format_seam_client_size(c, &sx, &sy, &xpixel, &ypixel);
-	format_add_number(ft, "client_height", sy);
-	format_add_number(ft, "client_width", sx);
-	format_add_number(ft, "client_cell_width", xpixel);
-	format_add_number(ft, "client_cell_height", ypixel);
+	// A terminal that gives no pixel size keeps the default cell size.
+	format_add_number(ft, "client_height", c->tty.sy);
+	format_add_number(ft, "client_width", c->tty.sx);
+	format_add_number(ft, "client_cell_width",
+	    c->tty.xpixel != 0 ? c->tty.xpixel : DEFAULT_XPIXEL);
+	format_add_number(ft, "client_cell_height",
+	    c->tty.ypixel != 0 ? c->tty.ypixel : DEFAULT_YPIXEL);
 	format_add_text(ft, "client_tty", c->ttyname);
 	format_add_number(ft, "client_control_mode",
 	    !!(c->flags & CLIENT_CONTROL));
@@ -74,12 +76,13 @@ format_defaults_client(format_tree *ft, client *c)
 	format_add(ft, "client_written", "%zu", c->written);
 	format_add(ft, "client_discarded", "%zu", c->discarded);
 
-	const char *table = format_seam_client_key_table(c);
+	const char *table = c->keytable != nullptr ?
+	    c->keytable->name.c_str() : server_client_get_key_table(c);
 	format_add_number(ft, "client_prefix",
 	    strcmp(table, server_client_get_key_table(c)) != 0);
 	format_add_text(ft, "client_key_table", table);
 
-	format_add(ft, "client_utf8", "%d", format_seam_client_utf8(c));
+	format_add(ft, "client_utf8", "%d", !!(c->flags & CLIENT_UTF8));
 	format_add_number(ft, "client_readonly",
 	    !!(c->flags & CLIENT_READONLY));
 
@@ -332,7 +335,7 @@ format_defaults_winlink(format_tree *ft, winlink *wl)
 
 	if (c != nullptr) {
 		u_int ox, oy, sx, sy;
-		bool bigger = format_seam_window_offset(c, &ox, &oy, &sx, &sy);
+		bool bigger = tty_window_offset(&c->tty, &ox, &oy, &sx, &sy);
 		format_add_number(ft, "window_bigger", bigger);
 		if (bigger) {
 			format_add_number(ft, "window_offset_x", ox);

@@ -131,7 +131,7 @@ std::string
 tty_term_strip(const char *s)
 {
 	std::string out;
-	// Dropping a padding specification copies the next character as it is.
+	// Dropping a padding mark copies the next character as it is.
 	for (const char *ptr = s; *ptr != '\0'; ptr++) {
 		if (ptr[0] == '$' && ptr[1] == '<') {
 			while (*ptr != '\0' && *ptr != '>')

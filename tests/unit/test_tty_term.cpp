@@ -84,7 +84,7 @@ TEST_F(TtyTerm, OverridesChangeWhatTheDescriptionSays)
 		{ "fx-256", "", TTYC_COLORS, nullptr, 256, TERM_256COLOURS,
 		    TERM_EARLYWRAP | TERM_RGBCOLOURS },
 		{ "fx-rgb", "", TTYC_TC, nullptr, 1, TERM_RGBCOLOURS, 0 },
-		// Padding is dropped; after one specification the next
+		// Padding is dropped; after one padding mark the next
 		// character is taken as it is.
 		{ "fx-pad", "", TTYC_EL, "\033[K", 0, 0, 0 },
 		{ "fx-pad", "", TTYC_BEL, "a$<3>b", 0, 0, 0 },
