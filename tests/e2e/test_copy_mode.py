@@ -1,7 +1,6 @@
-"""Copy mode through the real server: copy-mode and its flags, and its
-commands run with send-keys -X (typed keys do not reach it yet), read back
-with list-panes formats, capture-pane, paste buffers and an attached
-terminal."""
+"""Copy mode through the real server: copy-mode and its flags, its
+commands run with send-keys -X or typed on an attached terminal, read back
+with list-panes formats, capture-pane, paste buffers and the terminal."""
 import re
 
 import pytest
@@ -129,5 +128,27 @@ def test_attached_terminal_shows_copy_mode(ferl):
     screen.wait_for(lambda rows: rows[0].endswith(f"[3/{hsize}]"))
     ok(ferl, "send-keys", "-t", "s", "-X", "cancel")
     screen.wait_for(lambda rows: not rows[0].endswith("]"))
+    assert ferl.run("detach-client").status == 0
+    screen.wait_exit()
+
+
+def test_typed_search_through_the_prompt(ferl):
+    # The copy-mode bindings open the command prompt; what is typed there
+    # becomes the search.
+    screen = ferl.spawn("new-session", "-s", "s", "seq 50; exec sleep 300")
+    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
+               timeout=20, what="a client attached")
+    screen.wait_for("50")
+    ok(ferl, "set", "-g", "mode-keys", "vi")
+    screen.send(b"\x02[")
+    screen.wait_for(lambda rows: re.search(r" \[0/\d+\]$", rows[0]))
+    screen.send(b"?")
+    screen.wait_for(lambda rows: rows[-1].startswith("(search up)"))
+    screen.send(b"4\r")
+    screen.wait_for(lambda rows: re.search(r"\(1/\d+ results\)", rows[0]))
+    assert pane(ferl, "#{pane_search_string}") == "4"
+    screen.send(b"q")
+    screen.wait_for(lambda rows: not rows[0].endswith("]"))
+    assert pane(ferl, "#{pane_in_mode}") == "0"
     assert ferl.run("detach-client").status == 0
     screen.wait_exit()
