@@ -218,10 +218,32 @@ server_client_mouse_place(client *c, mouse_event *m, u_int x, u_int y,
 
 	if (m->statusat != -1 && y >= (u_int)m->statusat &&
 	    y < (u_int)m->statusat + m->statuslines) {
-		// The status line's own ranges (windows, left and right) come
-		// with its drawing; until then it is one default area.
-		*where = key_mouse_place::status_default;
-		return true;
+		// The range under x on that status line decides.
+		style_range *sr = status_get_range(c, x, y - m->statusat);
+		if (sr == nullptr) {
+			*where = key_mouse_place::status_default;
+			return true;
+		}
+		switch (sr->type) {
+		case STYLE_RANGE_NONE:
+			return false;
+		case STYLE_RANGE_LEFT:
+			*where = key_mouse_place::status_left;
+			return true;
+		case STYLE_RANGE_RIGHT:
+			*where = key_mouse_place::status_right;
+			return true;
+		case STYLE_RANGE_WINDOW: {
+			winlink *wl = winlink_find_by_index(&s->windows,
+			    (int)sr->argument);
+			if (wl == nullptr)
+				return false;
+			m->w = (int)wl->window->id;
+			*where = key_mouse_place::status;
+			return true;
+		}
+		}
+		return false;
 	}
 
 	if (m->statusat == 0)

@@ -143,3 +143,17 @@ def test_a_typed_key_reaches_the_pane_mode(ferl):
     wait_until(lambda: mode() == "copy-mode", what="prefix [")
     screen.send("q")
     wait_until(lambda: mode() == "", what="q to leave copy mode")
+
+
+def test_mouse_click_on_the_status_line_selects_a_window(ferl):
+    screen = attach(ferl)
+    out(ferl, "set-option", "-g", "mouse", "on")
+    out(ferl, "new-window")
+    wait_until(lambda: windows(ferl) == ["0", "1*"], what="window 1")
+    rows = screen.wait_for(lambda rows: " 1:" in rows[-1] and
+                           " 0:" in rows[-1])
+    column = rows[-1].index(" 0:") + 2   # 1-based, on the "0"
+    row = len(rows)
+    screen.send(f"\033[<0;{column};{row}M\033[<0;{column};{row}m")
+    wait_until(lambda: windows(ferl) == ["0*", "1"],
+               what="the click on window 0's name to select it")
