@@ -152,3 +152,23 @@ def test_typed_search_through_the_prompt(ferl):
     assert pane(ferl, "#{pane_in_mode}") == "0"
     assert ferl.run("detach-client").status == 0
     screen.wait_exit()
+
+
+def test_mouse_drag_selects_and_copies(ferl):
+    # Dragging over a pane enters copy mode and selects; letting go copies
+    # the selection to a buffer and leaves.
+    screen = ferl.spawn("new-session", "-s", "s",
+                        "printf 'alpha beta gamma\\n'; exec sleep 300")
+    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
+               timeout=20, what="a client attached")
+    screen.wait_for("alpha beta gamma")
+    ok(ferl, "set", "-g", "mouse", "on")
+    # Press on "b" of beta (column 7, row 1) and drag to the space after
+    # it (emacs keys: the selection ends before the cursor).
+    screen.send("\033[<0;7;1M\033[<32;8;1M\033[<32;11;1M")
+    wait_until(lambda: pane(ferl, "#{pane_in_mode}") == "1",
+               what="copy mode from the drag")
+    screen.send("\033[<0;11;1m")
+    wait_until(lambda: ferl.run("show-buffer").stdout == "beta",
+               what="the selection copied")
+    assert pane(ferl, "#{pane_in_mode}") == "0"
