@@ -2,6 +2,7 @@
 // status lines at the top of each, the borders between them and the status
 // line of a session of 20 windows, into the terminal's output buffer (and
 // the same without the pane status lines).
+#include "bench/bench_term.h"
 #include "bench/bench_world.h"
 #include "server/layout.h"
 #include "server/server_client.h"
@@ -14,18 +15,6 @@
 #include <event2/buffer.h>
 
 #include <clocale>
-
-namespace {
-
-void
-redraw_term_set(tty_term *term, int code, const char *value)
-{
-	term->codes[code].type = TTY_CODE_STRING;
-	term->codes[code].string = std::string(value);
-	term->codes[code].plain = true;
-}
-
-}
 
 static void
 BM_RedrawFullClient(benchmark::State &state)
@@ -55,14 +44,8 @@ BM_RedrawFullClient(benchmark::State &state)
 	}
 
 	tty_term term;
-	redraw_term_set(&term, TTYC_CUP, "\033[%i%p1%d;%p2%dH");
-	redraw_term_set(&term, TTYC_CR, "\r");
-	redraw_term_set(&term, TTYC_SETAF, "\033[38;5;%p1%dm");
-	redraw_term_set(&term, TTYC_SETAB, "\033[48;5;%p1%dm");
-	redraw_term_set(&term, TTYC_SGR0, "\033[m");
-	redraw_term_set(&term, TTYC_REV, "\033[7m");
-	term.codes[TTYC_XENL] = { TTY_CODE_FLAG, "", 0, 1 };
-	term.flags = TERM_256COLOURS;
+	bench_ansi_term(&term);
+	bench_term_set(&term, TTYC_REV, "\033[7m");
 
 	client *c = new client;
 	c->name = "bench";

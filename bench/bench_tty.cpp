@@ -2,6 +2,7 @@
 // terminal (cursor motion, attributes unchanged, the bytes into the output
 // buffer), and attributes asked for again with nothing changed. The
 // terminal's description is made here, so no terminfo database is read.
+#include "bench/bench_term.h"
 #include "server/environ.h"
 #include "server/options.h"
 #include "server/options_table.h"
@@ -15,14 +16,6 @@
 
 namespace {
 
-void
-bench_set(tty_term *term, int code, const char *value)
-{
-	term->codes[code].type = TTY_CODE_STRING;
-	term->codes[code].string = std::string(value);
-	term->codes[code].plain = true;	// only %i and %pN%d, as loading finds
-}
-
 // A client whose terminal is an ANSI terminal of 256 colours, started
 // without a descriptor: output stays in the buffer.
 struct bench_terminal {
@@ -33,15 +26,9 @@ struct bench_terminal {
 	{
 		global_environ = environ_create();
 		options_table_create_globals();
-		bench_set(&term, TTYC_CUP, "\033[%i%p1%d;%p2%dH");
-		bench_set(&term, TTYC_CR, "\r");
-		bench_set(&term, TTYC_SETAF, "\033[38;5;%p1%dm");
-		bench_set(&term, TTYC_SETAB, "\033[48;5;%p1%dm");
-		bench_set(&term, TTYC_SGR0, "\033[m");
-		bench_set(&term, TTYC_HPA, "\033[%i%p1%dG");
-		bench_set(&term, TTYC_VPA, "\033[%i%p1%dd");
-		term.codes[TTYC_XENL] = { TTY_CODE_FLAG, "", 0, 1 };
-		term.flags = TERM_256COLOURS;
+		bench_ansi_term(&term);
+		bench_term_set(&term, TTYC_HPA, "\033[%i%p1%dG");
+		bench_term_set(&term, TTYC_VPA, "\033[%i%p1%dd");
 		c.name = "bench";
 		c.tty.c = &c;
 		c.tty.term = &term;
