@@ -33,6 +33,18 @@ def fd_count(pid):
     return len(os.listdir(f"/proc/{pid}/fd"))
 
 
+def socket_count(pid):
+    """The server's sockets: its listening socket and its connections."""
+    n = 0
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}").startswith("socket:"):
+                n += 1
+        except FileNotFoundError:
+            pass
+    return n
+
+
 def nofile(pid):
     """The soft and hard descriptor limits of a process."""
     with open(f"/proc/{pid}/limits") as f:
@@ -128,11 +140,14 @@ def test_descriptors_no_message_announced_are_closed(ferl):
 
 def test_unidentified_connections_wait_in_the_listen_queue(ferl):
     pid = start_limited(ferl, 4096, 4096)
-    base = fd_count(pid)
+    # Only the listening socket once the starting client's connection has
+    # been noticed closed; counting every descriptor instead would catch
+    # ones the server still holds open for a moment after start.
+    wait_until(lambda: socket_count(pid) == 1, what="a quiet server")
     idle = [RawClient(ferl.socket) for _ in range(150)]
-    wait_until(lambda: fd_count(pid) >= base + 100, what="accepting")
+    wait_until(lambda: socket_count(pid) >= 1 + 100, what="accepting")
     time.sleep(0.5)
-    assert fd_count(pid) <= base + 102
+    assert socket_count(pid) == 1 + 100
     # As connections identify, the waiting ones are taken in turn, and
     # every one is served.
     for raw in idle:
