@@ -2,6 +2,7 @@
 
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
+#include "server/build_texts.h"
 #include "server/ferl.h"
 #include "server/file.h"
 #include "server/log.h"
@@ -66,7 +67,7 @@ client_exit_message()
 	case CLIENT_EXIT_TERMINATED:
 		return "terminated";
 	case CLIENT_EXIT_LOST_SERVER:
-		return "server exited unexpectedly";
+		return build_text.exit_lost_server;
 	case CLIENT_EXIT_EXITED:
 		return "exited";
 	case CLIENT_EXIT_SERVER_EXITED:

@@ -259,6 +259,20 @@ def ferl():
 
 
 @pytest.fixture
+def older_ferl():
+    """The same fixture for the older build (older/ferl in the build tree)."""
+    with tempfile.TemporaryDirectory(prefix="ferl-e2e-") as top:
+        f = Ferl(top)
+        f.bin = str(BUILD / "older" / "ferl")
+        if not os.path.exists(f.bin):
+            pytest.fail(f"{f.bin} is not built")
+        try:
+            yield f
+        finally:
+            f.cleanup()
+
+
+@pytest.fixture
 def ferl_bin():
     path = BUILD / "ferl"
     if not path.exists():

@@ -1,0 +1,5 @@
+#include "server/build_texts.h"
+
+constinit const build_texts build_text = {
+	.exit_lost_server = "lost server",
+};
