@@ -10,6 +10,16 @@
 struct build_texts {
 	// Client process.
 	const char *exit_lost_server;	// why a client ends when its server goes
+
+	// Standard streams and buffers.
+
+	// Status line, pane borders and the pane numbers.
+
+	// Terminal engine, sessions and options.
+
+	// Tables: options, capabilities and commands.
+
+	// Messages, names and default formats.
 };
 
 extern const build_texts build_text;

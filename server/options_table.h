@@ -24,7 +24,8 @@ enum options_table_type : u_int {
 	OPTIONS_TABLE_FLAG,
 	OPTIONS_TABLE_CHOICE,
 	OPTIONS_TABLE_STYLE,
-	OPTIONS_TABLE_COMMAND
+	OPTIONS_TABLE_COMMAND,
+	OPTIONS_TABLE_ATTRIBUTES	// attribute words; only the older table has them
 };
 
 // Scopes: bits of options_table_row::scope.
@@ -54,6 +55,10 @@ struct options_table_row {
 
 	const char *separator = nullptr;	// null: " ,"; empty: one item
 	const char *pattern = nullptr;	// fnmatch pattern for values set from text
+
+	// For the older table's colour and attribute options: the style option
+	// each one feeds (and is fed by). Null everywhere else.
+	const char *style = nullptr;
 };
 
 extern const options_table_row options_table[];
