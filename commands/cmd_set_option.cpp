@@ -183,6 +183,15 @@ cmd_set_option_set(options *oo, const options_table_row *row, bool append,
 			return -1;
 		}
 		return 0;
+	case OPTIONS_TABLE_ATTRIBUTES: {
+		int attr = attributes_fromstring(text);
+		if (attr == -1) {
+			*cause = xstrformat("bad attributes: %s", text);
+			return -1;
+		}
+		options_set_number(oo, name, attr);
+		return 0;
+	}
 	case OPTIONS_TABLE_COMMAND:
 		break;
 	}

@@ -407,6 +407,8 @@ options_value_tostring(options_entry *o, options_value *ov, bool numeric)
 	}
 	case OPTIONS_TABLE_STYLE:
 		return style_tostring(&ov->style);
+	case OPTIONS_TABLE_ATTRIBUTES:
+		return attributes_tostring(ov->number);
 	case OPTIONS_TABLE_COMMAND:
 		break;
 	}

@@ -112,6 +112,9 @@ TEST(OptionsTable, DefaultsAreValid)
 			    row->default_str), 0);
 			break;
 		}
+		case OPTIONS_TABLE_ATTRIBUTES:
+			EXPECT_STRNE(attributes_tostring(row->default_num), "");
+			break;
 		case OPTIONS_TABLE_KEY:
 		case OPTIONS_TABLE_COMMAND:
 			break;
