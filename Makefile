@@ -1,4 +1,5 @@
-# make run: install what is missing, build ferl alone, optimised, and start it
+# make run: install what is missing, build ferl (and the older build,
+#           build/older/ferl), optimised, and start ferl
 #           (ARGS=...).
 # make test: install what is missing, build with AddressSanitizer and
 #            UndefinedBehaviorSanitizer, run the unit and end-to-end tests
@@ -23,7 +24,7 @@ build: configure
 	cmake --build build -j $(JOBS)
 
 run: configure
-	cmake --build build -j $(JOBS) --target ferl
+	cmake --build build -j $(JOBS) --target ferl ferl_older
 	./build/ferl $(ARGS)
 
 test-build: deps
