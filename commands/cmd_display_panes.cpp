@@ -1,6 +1,16 @@
 #include "commands/cmd.h"
 #include "commands/cmd_table.h"
 
+#include "commands/args.h"
+#include "commands/cmd_find.h"
+#include "commands/cmd_queue.h"
+#include "server/display_panes.h"
+#include "server/options.h"
+#include "server/server_client.h"
+#include "server/session.h"
+
+#include <climits>
+
 static cmd_retval cmd_display_panes_exec(cmd *, cmdq_item *);
 
 const cmd_entry cmd_display_panes_entry = {
@@ -17,5 +27,31 @@ const cmd_entry cmd_display_panes_entry = {
 static cmd_retval
 cmd_display_panes_exec(cmd *self, cmdq_item *item)
 {
-	return cmd_exec_unavailable(self, item);
+	const args *a = self->args.get();
+
+	client *tc = cmd_find_client(item, args_get(a, 't'), false);
+	if (tc == nullptr)
+		return CMD_RETURN_ERROR;
+	// One overlay at a time: a client showing one keeps it.
+	if (tc->overlay_draw != nullptr || tc->session == nullptr)
+		return CMD_RETURN_NORMAL;
+
+	u_int delay;
+	if (args_has(a, 'd')) {
+		std::string cause;
+		delay = (u_int)args_strtonum(a, 'd', 0, UINT_MAX, &cause);
+		if (!cause.empty()) {
+			cmdq_error(item, "delay %s", cause.c_str());
+			return CMD_RETURN_ERROR;
+		}
+	} else {
+		delay = (u_int)options_get_number(tc->session->options,
+		    "display-panes-time");
+	}
+
+	const char *template_ = a->argv.empty() ? "select-pane -t '%%'" :
+	    a->argv[0].c_str();
+	bool wait = !args_has(a, 'b');
+	display_panes_start(tc, wait ? item : nullptr, delay, template_);
+	return wait ? CMD_RETURN_WAIT : CMD_RETURN_NORMAL;
 }

@@ -1,0 +1,28 @@
+// The pane numbers over a client's terminal (display-panes): every visible
+// pane of the client's current window shows its index, in big digits when
+// the pane is large enough and as text otherwise, in "display-panes-colour"
+// ("display-panes-active-colour" for the active pane). Pressing a digit runs
+// a command template with the chosen pane's id; any other key closes the
+// numbers and then acts as usual.
+//
+// The numbers are a client overlay: they stay until a key, the delay or
+// anything else that clears the client's overlay. The overlay owns its
+// state; freeing it lets a waiting command queue item continue.
+#pragma once
+
+#include <sys/types.h>
+
+struct client;
+struct cmdq_item;
+struct key_event;
+struct screen_redraw_ctx;
+
+// Puts the numbers over c for delay milliseconds (0: until a key). item,
+// when not null, is continued once the numbers go away; template_ has
+// "%%" replaced by the chosen pane ("%<id>").
+void display_panes_start(client *c, cmdq_item *item, u_int delay,
+    const char *template_);
+
+// The overlay's callbacks, for the redraw and the key handling.
+void display_panes_draw(client *c, screen_redraw_ctx *ctx);
+int display_panes_key(client *c, key_event *event);
