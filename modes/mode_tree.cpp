@@ -6,6 +6,7 @@
 #include "commands/cmd_queue.h"
 #include "server/log.h"
 #include "server/options.h"
+#include "server/server_client.h"
 #include "server/server_fn.h"
 #include "server/window.h"
 #include "server/window_pane.h"
@@ -14,6 +15,7 @@
 #include "terminal/format_draw.h"
 #include "terminal/screen_write_menu.h"
 #include "terminal/status.h"
+#include "terminal/status_prompt.h"
 #include "terminal/style.h"
 
 #include <strings.h>
@@ -602,6 +604,43 @@ mode_tree_filter_set(mode_tree_data *mtd, const char *ss)
 	mtd->wp->flags |= PANE_REDRAW;
 }
 
+// The search and filter prompts hold a reference on the data until they
+// close; a cancelled prompt (no text) changes nothing.
+static int
+mode_tree_search_callback(client *, void *data, const char *s, int)
+{
+	if (s != nullptr)
+		mode_tree_search_set(static_cast<mode_tree_data *>(data), s);
+	return 0;
+}
+
+static int
+mode_tree_filter_callback(client *, void *data, const char *s, int)
+{
+	if (s != nullptr)
+		mode_tree_filter_set(static_cast<mode_tree_data *>(data), s);
+	return 0;
+}
+
+static void
+mode_tree_prompt_free(void *data)
+{
+	mode_tree_remove_ref(static_cast<mode_tree_data *>(data));
+}
+
+// Opens a prompt on the client whose key asked for it; without an attached
+// client there is nowhere to ask and the key does nothing.
+static void
+mode_tree_prompt(mode_tree_data *mtd, client *c, const char *msg,
+    const char *input, prompt_input_cb inputcb)
+{
+	if (c == nullptr || c->session == nullptr)
+		return;
+	mode_tree_add_ref(mtd);
+	status_prompt_set(c, msg, input, inputcb, mode_tree_prompt_free, mtd,
+	    PROMPT_NOFORMAT);
+}
+
 void
 mode_tree_menu_callback(menu *, u_int idx, key_code key, void *data)
 {
@@ -856,10 +895,13 @@ mode_tree_key(mode_tree_data *mtd, client *c, key_code *key, mouse_event *m,
 	case '\023':
 	case '/':
 	case '?':
+		mode_tree_prompt(mtd, c, "(search) ", "",
+		    mode_tree_search_callback);
+		break;
 	case 'f':
-		// The search and filter prompts open from the status line,
-		// which cannot prompt yet; the key is consumed.
-		*key = KEYCODE_NONE;
+		mode_tree_prompt(mtd, c, "(filter) ",
+		    mtd->filter ? mtd->filter->c_str() : "",
+		    mode_tree_filter_callback);
 		break;
 	case 'n':
 		mode_tree_search_again(mtd);

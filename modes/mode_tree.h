@@ -145,8 +145,8 @@ void mode_tree_each_tagged(mode_tree_data *mtd, mode_tree_each_cb cb,
 int mode_tree_key(mode_tree_data *mtd, client *c, key_code *key,
     mouse_event *m, u_int *xp, u_int *yp);
 
-// What the search and filter prompts do with their answer (the prompts
-// themselves open from the status line). Nothing once the data is dead.
+// What the search ("C-s", "/", "?") and filter ("f") prompts do with their
+// answer: an empty text clears it. Nothing once the data is dead.
 void mode_tree_search_set(mode_tree_data *mtd, const char *ss);
 void mode_tree_filter_set(mode_tree_data *mtd, const char *ss);
 

@@ -162,18 +162,19 @@ window_client_draw(void *, void *itemdata, screen_write_ctx *ctx, u_int sx,
 	screen *s = ctx->s;
 	u_int cx = s->cx, cy = s->cy;
 
-	// Room is kept for the client's status line, above or below the
-	// pane; its contents are copied in once clients draw their status
-	// line into a screen of their own. With the status line at the top,
-	// the rule goes between it and the pane.
+	// The client's status line goes where the client shows it, with a
+	// rule between it and the pane. With the status line at the top the
+	// pane comes below the rule, so the two never overlap.
 	u_int lines = status_line_size(c);
-	if (lines >= sy)
+	if (lines >= sy || c->status.screen.grid == nullptr)
 		lines = 0;
 	if (sy < 2 + lines)
 		return;
 	bool at_top = lines != 0 &&
 	    options_get_number(c->session->options, "status-position") == 0;
 	if (at_top) {
+		screen_write_cursormove(ctx, (int)cx, (int)cy, false);
+		screen_write_fast_copy(ctx, &c->status.screen, 0, 0, sx, lines);
 		screen_write_cursormove(ctx, (int)cx, (int)(cy + lines), false);
 		screen_write_hline(ctx, sx, false, false);
 		screen_write_cursormove(ctx, (int)cx, (int)(cy + lines + 1),
@@ -185,6 +186,12 @@ window_client_draw(void *, void *itemdata, screen_write_ctx *ctx, u_int sx,
 		screen_write_cursormove(ctx, (int)cx,
 		    (int)(cy + sy - 1 - lines), false);
 		screen_write_hline(ctx, sx, false, false);
+		if (lines != 0) {
+			screen_write_cursormove(ctx, (int)cx,
+			    (int)(cy + sy - lines), false);
+			screen_write_fast_copy(ctx, &c->status.screen, 0, 0,
+			    sx, lines);
+		}
 	}
 }
 

@@ -9,14 +9,17 @@
 #include "server/notify.h"
 #include "server/options.h"
 #include "server/proc.h"
+#include "server/server_client.h"
 #include "server/server_fn.h"
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
 #include "terminal/screen_write.h"
+#include "terminal/status_prompt.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 static screen *window_tree_init(window_mode_entry *, cmd_find_state *,
     args *);
@@ -767,6 +770,152 @@ window_tree_mouse(window_tree_modedata *data, key_code key, u_int x,
 	return KEYCODE_NONE;
 }
 
+static cmd_retval
+window_tree_command_done(cmdq_item *, void *modedata)
+{
+	auto *data = static_cast<window_tree_modedata *>(modedata);
+	if (!data->dead) {
+		mode_tree_build(data->data);
+		mode_tree_draw(data->data);
+		data->wp->flags |= PANE_REDRAW;
+	}
+	window_tree_destroy(data);
+	return CMD_RETURN_NORMAL;
+}
+
+// Rebuilds the tree once what was queued for c has run; holds a reference
+// until then.
+static void
+window_tree_queue_done(window_tree_modedata *data, client *c)
+{
+	data->references++;
+	cmdq_append(c, cmdq_get_callback(window_tree_command_done, data));
+}
+
+// An open ":", "x" or "X" prompt: it holds a reference on the mode data
+// until it closes. An "x" question names one item, and the answer kills
+// that item, whichever line is current by then.
+struct window_tree_prompt_data {
+	window_tree_modedata *data;
+	std::optional<window_tree_itemdata> item;
+};
+
+static void
+window_tree_prompt_free(void *arg)
+{
+	auto *pd = static_cast<window_tree_prompt_data *>(arg);
+	window_tree_destroy(pd->data);
+	delete pd;
+}
+
+static int
+window_tree_kill_callback(client *c, void *arg, const char *answer, int)
+{
+	auto *pd = static_cast<window_tree_prompt_data *>(arg);
+	window_tree_modedata *data = pd->data;
+	if (data->dead || !window_tree_kill_confirmed(answer))
+		return 0;
+
+	// Killing may end this mode (its own pane or session may go),
+	// which frees the tree and its items: work from copies.
+	std::vector<window_tree_itemdata> items;
+	if (pd->item.has_value())
+		items.push_back(*pd->item);
+	else {
+		for (void *itemdata : mode_tree_tagged_items(data->data, 0)) {
+			items.push_back(
+			    *static_cast<window_tree_itemdata *>(itemdata));
+		}
+	}
+	for (window_tree_itemdata &item : items)
+		window_tree_kill_each(data, &item, c, KEYCODE_NONE);
+	window_tree_queue_done(data, c);
+	return 0;
+}
+
+static void
+window_tree_command_each(void *modedata, void *itemdata, client *c, key_code)
+{
+	auto *data = static_cast<window_tree_modedata *>(modedata);
+	auto *item = static_cast<window_tree_itemdata *>(itemdata);
+	cmd_find_state fs;
+	std::string name = window_tree_get_target(item, &fs);
+	if (!name.empty())
+		mode_tree_run_command(c, &fs, data->entered.c_str(),
+		    name.c_str());
+}
+
+static int
+window_tree_command_callback(client *c, void *arg, const char *command, int)
+{
+	auto *pd = static_cast<window_tree_prompt_data *>(arg);
+	window_tree_modedata *data = pd->data;
+	if (data->dead || command == nullptr || *command == '\0')
+		return 0;
+
+	data->entered = command;
+	mode_tree_each_tagged(data->data, window_tree_command_each, c,
+	    KEYCODE_NONE, 1);
+	data->entered.clear();
+	window_tree_queue_done(data, c);
+	return 0;
+}
+
+// Asks at the client's prompt (single: one key answers); without an
+// attached client there is nowhere to ask. The prompt text is not expanded
+// beyond what the caller escaped.
+static void
+window_tree_prompt(window_tree_modedata *data, client *c, const char *msg,
+    const window_tree_itemdata *item, int single, prompt_input_cb inputcb)
+{
+	if (c == nullptr || c->session == nullptr)
+		return;
+	data->references++;
+	auto *pd = new window_tree_prompt_data{ data, std::nullopt };
+	if (item != nullptr)
+		pd->item = *item;
+	status_prompt_set(c, msg, nullptr, inputcb, window_tree_prompt_free,
+	    pd, PROMPT_NOFORMAT | (single ? PROMPT_SINGLE : 0));
+}
+
+// "x": the question names the item by type; a pane without an index
+// (gone from its window) is not asked about.
+static void
+window_tree_ask_kill(window_tree_modedata *data, client *c,
+    window_tree_itemdata *item)
+{
+	session *s;
+	winlink *wl;
+	window_pane *wp;
+	window_tree_pull_item(item, &s, &wl, &wp);
+
+	std::string prompt;
+	u_int idx;
+	switch (item->type) {
+	case WINDOW_TREE_NONE:
+		break;
+	case WINDOW_TREE_SESSION:
+		// The prompt text is a format: the name stays text.
+		if (s != nullptr)
+			prompt = "Kill session " + cmd_find_window_escape(
+			    s->name) + "? ";
+		break;
+	case WINDOW_TREE_WINDOW:
+		if (wl != nullptr)
+			prompt = "Kill window " + std::to_string(wl->idx) +
+			    "? ";
+		break;
+	case WINDOW_TREE_PANE:
+		if (wp != nullptr && window_pane_index(wp, &idx) == 0)
+			prompt = "Kill pane " + std::to_string(idx) + "? ";
+		break;
+	}
+	if (!prompt.empty()) {
+		window_tree_prompt(data, c, prompt.c_str(), item, 1,
+		    window_tree_kill_callback);
+	}
+}
+
 static void
 window_tree_key(window_mode_entry *wme, client *c, session *, winlink *,
     key_code key, mouse_event *m)
@@ -798,11 +947,27 @@ window_tree_key(window_mode_entry *wme, client *c, session *, winlink *,
 		mode_tree_expand_current(mtd);
 		break;
 	case 'x':
-	case 'X':
-	case ':':
-		// These ask at the status-line prompt, which cannot prompt
-		// yet.
+		if (item != nullptr)
+			window_tree_ask_kill(data, c, item);
 		break;
+	case 'X': {
+		u_int tagged = mode_tree_count_tagged(mtd);
+		if (tagged == 0)
+			break;
+		std::string prompt = "Kill " + std::to_string(tagged) +
+		    " tagged? ";
+		window_tree_prompt(data, c, prompt.c_str(), nullptr, 1,
+		    window_tree_kill_callback);
+		break;
+	}
+	case ':': {
+		u_int tagged = mode_tree_count_tagged(mtd);
+		std::string prompt = tagged != 0 ? "(" +
+		    std::to_string(tagged) + " tagged) " : "(current) ";
+		window_tree_prompt(data, c, prompt.c_str(), nullptr, 0,
+		    window_tree_command_callback);
+		break;
+	}
 	case 'E':
 		// The item menu's "Select".
 	case '\r':
@@ -819,82 +984,3 @@ window_tree_key(window_mode_entry *wme, client *c, session *, winlink *,
 	mode_tree_chooser_key_done(mtd, wp, finished);
 }
 
-static cmd_retval
-window_tree_command_done(cmdq_item *, void *modedata)
-{
-	auto *data = static_cast<window_tree_modedata *>(modedata);
-	if (!data->dead) {
-		mode_tree_build(data->data);
-		mode_tree_draw(data->data);
-		data->wp->flags |= PANE_REDRAW;
-	}
-	window_tree_destroy(data);
-	return CMD_RETURN_NORMAL;
-}
-
-// Rebuilds the tree once what was queued for c has run; holds a reference
-// until then.
-static void
-window_tree_queue_done(window_tree_modedata *data, client *c)
-{
-	data->references++;
-	cmdq_append(c, cmdq_get_callback(window_tree_command_done, data));
-}
-
-window_tree_modedata *
-window_tree_prompt_hold(window_mode_entry *wme)
-{
-	auto *data = static_cast<window_tree_modedata *>(wme->data);
-	data->references++;
-	return data;
-}
-
-void
-window_tree_kill_answer(window_tree_modedata *data, client *c,
-    const char *answer, int tagged)
-{
-	if (!data->dead && window_tree_kill_confirmed(answer)) {
-		// Killing may end this mode (its own pane or session may go),
-		// which frees the tree and its items: work from copies.
-		std::vector<void *> chosen;
-		if (tagged)
-			chosen = mode_tree_tagged_items(data->data, 0);
-		else if (mode_tree_get_current(data->data) != nullptr)
-			chosen.push_back(mode_tree_get_current(data->data));
-		std::vector<window_tree_itemdata> items;
-		for (void *itemdata : chosen) {
-			items.push_back(
-			    *static_cast<window_tree_itemdata *>(itemdata));
-		}
-		for (window_tree_itemdata &item : items)
-			window_tree_kill_each(data, &item, c, KEYCODE_NONE);
-		window_tree_queue_done(data, c);
-	}
-	window_tree_destroy(data);
-}
-
-static void
-window_tree_command_each(void *modedata, void *itemdata, client *c, key_code)
-{
-	auto *data = static_cast<window_tree_modedata *>(modedata);
-	auto *item = static_cast<window_tree_itemdata *>(itemdata);
-	cmd_find_state fs;
-	std::string name = window_tree_get_target(item, &fs);
-	if (!name.empty())
-		mode_tree_run_command(c, &fs, data->entered.c_str(),
-		    name.c_str());
-}
-
-void
-window_tree_command_answer(window_tree_modedata *data, client *c,
-    const char *command)
-{
-	if (!data->dead && command != nullptr && *command != '\0') {
-		data->entered = command;
-		mode_tree_each_tagged(data->data, window_tree_command_each, c,
-		    KEYCODE_NONE, 1);
-		data->entered.clear();
-		window_tree_queue_done(data, c);
-	}
-	window_tree_destroy(data);
-}

@@ -33,20 +33,6 @@ window_tree_layout window_tree_compute_layout(u_int total, u_int current,
 // What a kill question's answer does: true when it is a single "y" or "Y".
 bool window_tree_kill_confirmed(const char *answer);
 
-// The side of the ":", "x" and "X" prompts that takes the answer (the
-// prompts open from the status line). A prompt holds the mode data from
-// window_tree_prompt_hold until its answer, which releases it and does
-// nothing once the mode has ended. Kills the current item (or the tagged
-// ones) on "y" or "Y"; runs a command template for every tagged item (or
-// the current one) with the item's target for "%%". Either then queues a
-// rebuild of the tree for the client.
-struct window_tree_modedata;
-window_tree_modedata *window_tree_prompt_hold(window_mode_entry *wme);
-void window_tree_kill_answer(window_tree_modedata *data, client *c,
-    const char *answer, int tagged);
-void window_tree_command_answer(window_tree_modedata *data, client *c,
-    const char *command);
-
 struct args;
 // find-window's filter: the format for the fields a asks for, with the
 // match string escaped so it is only ever text.

@@ -6,6 +6,9 @@
 #include "modes/window_tree.h"
 #include "server/paste.h"
 #include "terminal/grid.h"
+#include "terminal/status.h"
+#include "terminal/status_prompt.h"
+#include "terminal/utf8.h"
 
 #include <string>
 
@@ -39,6 +42,25 @@ protected:
 	key(window_pane *wp, key_code k)
 	{
 		window_pane_key(wp, nullptr, nullptr, nullptr, k, nullptr);
+	}
+
+	// Another session beside s, on whose pane c opens the tree chooser
+	// with the sessions collapsed.
+	window_pane *
+	sessions_tree(client *c, const char *other)
+	{
+		make_session(other);
+		window_pane *wp = pane_of("s");
+		run(c, "choose-tree -s -t s");
+		return wp;
+	}
+
+	// Types text at c's prompt, one key a character.
+	static void
+	type(client *c, const char *text)
+	{
+		for (const char *p = text; *p != '\0'; p++)
+			status_prompt_key(c, (key_code)(u_char)*p);
 	}
 };
 
@@ -93,6 +115,31 @@ TEST_F(ChooserTest, ClientChooserHoldsItsClients)
 	EXPECT_EQ(b->references, b_held - 1);
 }
 
+// The preview shows the client's pane and its status line where the client
+// has it: at the bottom under a rule, or at the top over the rule and the
+// pane. The box is rows 12 to 23; its inside starts at column 2, row 13.
+TEST_F(ChooserTest, ClientPreviewShowsTheStatusLine)
+{
+	client *c = attached_client("c", "s");
+	window_pane *wp = pane_of("s");
+	status_init(c);	// as the server does when it makes the client
+	status_redraw(c);
+
+	run(nullptr, "choose-client -t s -F x");
+	EXPECT_EQ(row(wp->screen, 21).substr(2, 3), "qqq");
+	EXPECT_EQ(row(wp->screen, 22).substr(2, 4), "[s] ");
+	key(wp, 'q');
+
+	run(nullptr, "set-option -t s status-position top");
+	status_redraw(c);
+	run(nullptr, "choose-client -t s -F x");
+	EXPECT_EQ(row(wp->screen, 13).substr(2, 4), "[s] ");
+	EXPECT_EQ(row(wp->screen, 14).substr(2, 3), "qqq");
+	EXPECT_EQ(row(wp->screen, 22).find("[s]"), std::string::npos);
+	key(wp, 'q');
+	status_free(c);
+}
+
 TEST_F(ChooserTest, TreeChooserEnterSwitchesAndQLeaves)
 {
 	client *c = attached_client("c", "s");
@@ -117,40 +164,56 @@ TEST_F(ChooserTest, TreeChooserEnterSwitchesAndQLeaves)
 
 namespace {
 
-TEST_F(ChooserTest, TreeKillAndCommandAnswers)
+TEST_F(ChooserTest, TreeKillAndCommandPrompts)
 {
 	client *c = attached_client("c", "s");
 	window_pane *wp = pane_of("s");
 	window *w = wp->window;
 	ASSERT_EQ(w->panes.size(), 2u);
-	u_int other = (w->panes[0] == wp ? w->panes[1] : w->panes[0])->id;
+	window_pane *other = w->panes[0] == wp ? w->panes[1] : w->panes[0];
+	u_int other_id = other->id, idx;
+	ASSERT_EQ(window_pane_index(other, &idx), 0);
+	std::string question = "Kill pane " + std::to_string(idx) + "? ";
 
 	run(c, "choose-tree -t s");
-	window_mode_entry *wme = wp->modes.front().get();
-	key(wp, 'j');	// from the target pane to the other one
-	for (const char *answer : { "yes", "n", "", "yY" }) {
-		window_tree_kill_answer(window_tree_prompt_hold(wme), c, answer,
-		    0);
+	window_pane_key(wp, c, nullptr, nullptr, 'j', nullptr);	// to other
+	// Only a single "y" or "Y" kills.
+	for (key_code answer : { (key_code)'n', (key_code)'\r',
+	    (key_code)'\033', (key_code)'x' }) {
+		window_pane_key(wp, c, nullptr, nullptr, 'x', nullptr);
+		ASSERT_TRUE(c->prompt_string.has_value());
+		EXPECT_EQ(*c->prompt_string, question);
+		status_prompt_key(c, answer);
+		EXPECT_FALSE(c->prompt_string.has_value());
 	}
 	run(c, "display-message x");
 	EXPECT_EQ(w->panes.size(), 2u);
-	window_tree_kill_answer(window_tree_prompt_hold(wme), c, "Y", 0);
+
+	// The answer kills the item the question named, even when the
+	// current line has moved meanwhile (another client's key).
+	window_pane_key(wp, c, nullptr, nullptr, 'x', nullptr);
+	key(wp, 'k');
+	status_prompt_key(c, 'Y');
 	run(c, "display-message x");
 	EXPECT_EQ(w->panes.size(), 1u);
-	EXPECT_EQ(window_pane_find_by_id(other), nullptr);
+	EXPECT_EQ(window_pane_find_by_id(other_id), nullptr);
 
 	// The current line is now the window (its only pane has no line).
-	window_tree_command_answer(window_tree_prompt_hold(wme), c,
-	    "rename-window -t '%%' renamed");
+	window_pane_key(wp, c, nullptr, nullptr, ':', nullptr);
+	EXPECT_EQ(*c->prompt_string, "(current) ");
+	type(c, "rename-window -t '%%' renamed\r");
 	run(c, "display-message x");
 	EXPECT_EQ(w->name, "renamed");
 
-	// An answer after the mode has gone does nothing.
-	window_tree_modedata *held = window_tree_prompt_hold(wme);
+	// An answer after the mode has gone does nothing (the current line
+	// went with the pane it showed: now the session).
+	window_pane_key(wp, c, nullptr, nullptr, 'x', nullptr);
+	EXPECT_EQ(*c->prompt_string, "Kill session s? ");
 	key(wp, 'q');
 	ASSERT_TRUE(wp->modes.empty());
-	window_tree_kill_answer(held, c, "y", 0);
+	status_prompt_key(c, 'y');
 	run(c, "display-message x");
+	ASSERT_NE(session_find("s"), nullptr);
 	EXPECT_EQ(session_find("s")->curw->window, w);
 }
 
@@ -169,15 +232,67 @@ TEST_F(ChooserTest, TreeKillsTheChoosersOwnPane)
 	ASSERT_EQ(w->panes[0], wp);
 
 	run(c, "choose-tree -t s");
-	window_mode_entry *wme = wp->modes.front().get();
 	// Lines: s, its window, its two panes (the current line), t, ...
 	key(wp, 't');
 	key(wp, 'j');
 	key(wp, 't');
-	window_tree_kill_answer(window_tree_prompt_hold(wme), c, "y", 1);
+	window_pane_key(wp, c, nullptr, nullptr, ':', nullptr);
+	EXPECT_EQ(*c->prompt_string, "(2 tagged) ");
+	status_prompt_key(c, '\033');
+	window_pane_key(wp, c, nullptr, nullptr, 'X', nullptr);
+	EXPECT_EQ(*c->prompt_string, "Kill 2 tagged? ");
+	status_prompt_key(c, 'y');
 	run(c, "display-message x");
 	EXPECT_EQ(session_find("s"), nullptr);
 	EXPECT_NE(session_find("t"), nullptr);
+}
+
+// A session's name in the kill question is shown as it is, never run.
+TEST_F(ChooserTest, TreeKillQuestionKeepsTheNameText)
+{
+	client *c = attached_client("c", "s");
+	make_session("a#(echo x)b");
+	window_pane *wp = pane_of("s");
+	run(c, "choose-tree -s -t s");
+	window_pane_key(wp, c, nullptr, nullptr, KEYC_END, nullptr);
+	window_pane_key(wp, c, nullptr, nullptr, 'x', nullptr);
+	ASSERT_TRUE(c->prompt_string.has_value());
+	EXPECT_EQ(*c->prompt_string, "Kill session a#(echo x)b? ");
+	status_prompt_key(c, '\033');
+}
+
+// Search and filter ask at the prompt of the client whose key it was.
+TEST_F(ChooserTest, SearchAndFilterPrompts)
+{
+	client *c = attached_client("c", "s");
+	window_pane *wp = sessions_tree(c, "other");
+	EXPECT_EQ(row(wp->screen, 1).substr(0, 12), "(1)  + other");
+
+	window_pane_key(wp, c, nullptr, nullptr, '/', nullptr);
+	EXPECT_EQ(*c->prompt_string, "(search) ");
+	type(c, "oth\r");
+	// The preview's title names the current item.
+	EXPECT_EQ(row(wp->screen, 12).substr(1, 21), " other (sort: index)q");
+
+	window_pane_key(wp, c, nullptr, nullptr, 'f', nullptr);
+	EXPECT_EQ(*c->prompt_string, "(filter) ");
+	type(c, "#{==:#{session_name},s}\r");
+	EXPECT_EQ(row(wp->screen, 0).substr(0, 8), "(0)  + s");
+	EXPECT_EQ(row(wp->screen, 1), "");
+	// The prompt starts from the filter; emptied, it clears it.
+	window_pane_key(wp, c, nullptr, nullptr, 'f', nullptr);
+	EXPECT_EQ(utf8_tocstr(c->prompt_buffer.data()),
+	    "#{==:#{session_name},s}");
+	status_prompt_key(c, '\025');	// C-u empties the line
+	status_prompt_key(c, '\r');
+	EXPECT_EQ(row(wp->screen, 1).substr(0, 12), "(1)  - other");
+
+	// Answered after the mode has gone, a prompt does nothing.
+	window_pane_key(wp, c, nullptr, nullptr, 'f', nullptr);
+	key(wp, 'q');
+	ASSERT_TRUE(wp->modes.empty());
+	type(c, "x\r");
+	EXPECT_FALSE(c->prompt_string.has_value());
 }
 
 }
@@ -188,10 +303,7 @@ namespace {
 TEST_F(ChooserTest, TreeMenuSelectAndExpand)
 {
 	client *c = attached_client("c", "s");
-	make_session("t");
-	window_pane *wp = pane_of("s");
-
-	run(c, "choose-tree -s -t s");
+	window_pane *wp = sessions_tree(c, "t");
 	EXPECT_EQ(row(wp->screen, 1).substr(0, 8), "(1)  + t");
 	window_pane_key(wp, c, nullptr, nullptr, 'R', nullptr);
 	EXPECT_EQ(row(wp->screen, 0).substr(0, 8), "(0)  - s");
