@@ -73,3 +73,24 @@ def test_small_panes_show_text_and_the_delay_ends_them(ferl):
     # Three rows: the number as text in the middle, in no box.
     screen.wait_for(lambda rows: rows[1] == " " * 40 + "0")
     screen.wait_for(lambda rows: rows[1] == "", timeout=5)
+
+
+def test_numbers_follow_the_view(ferl):
+    # A window wider than the terminal: the right pane is cut at the
+    # terminal's edge and its number and size fit in what shows of it.
+    screen = ferl.spawn("new-session", "-s", "t", "cat")
+    screen.wait_for(lambda rows: ok(ferl.run("list-clients")) != "")
+    ok(ferl.run("split-window", "-h", "-t", "t", "cat"))
+    ok(ferl.run("resize-window", "-t", "t", "-x", "120"))
+    ok(ferl.run("set-option", "-t", "t", "status-position", "top"))
+    assert ok(ferl.run("list-panes", "-t", "t", "-F",
+                       "#{pane_left}:#{pane_width}x#{pane_height}")
+              ).split() == ["0:60x23", "61:59x23"]
+    ok(ferl.run("display-panes", "-b", "-d", "0"))
+    # Below the status line: the sizes at the right of what shows of
+    # each pane, the right one's 19 columns holding its "1" in the middle.
+    rows = screen.wait_for(lambda rows: rows[1].endswith("59x23"))
+    assert rows[1][55:60] == "60x23" and len(rows[1]) == 80
+    bg = backgrounds(screen, [10])
+    assert bg[10][27:32] == ["blue"] * 5
+    assert bg[10][70:72] == ["default", "red"]
