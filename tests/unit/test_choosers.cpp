@@ -251,13 +251,13 @@ TEST_F(ChooserTest, TreeKillsTheChoosersOwnPane)
 TEST_F(ChooserTest, TreeKillQuestionKeepsTheNameText)
 {
 	client *c = attached_client("c", "s");
-	make_session("a#(echo x)b");
+	make_session("a#(echo x),}b");
 	window_pane *wp = pane_of("s");
 	run(c, "choose-tree -s -t s");
 	window_pane_key(wp, c, nullptr, nullptr, KEYC_END, nullptr);
 	window_pane_key(wp, c, nullptr, nullptr, 'x', nullptr);
 	ASSERT_TRUE(c->prompt_string.has_value());
-	EXPECT_EQ(*c->prompt_string, "Kill session a#(echo x)b? ");
+	EXPECT_EQ(*c->prompt_string, "Kill session a#(echo x),}b? ");
 	status_prompt_key(c, '\033');
 }
 
