@@ -155,9 +155,8 @@ def test_send_prefix_and_errors(server, echo):
         "repeat count too large"
     assert fails(server, "send-keys", "-t", "k", "-X", "cancel") == \
         "not in a mode"
-    # Bindings to commands that are still to come parse and report so.
-    assert fails(server, "display-panes") == "command not available yet: " \
-        "display-panes"
+    # display-panes needs a client to show the numbers on.
+    assert fails(server, "display-panes") == "no current client"
 
 
 def test_typed_text_stays_out_of_the_log(ferl):
