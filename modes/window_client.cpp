@@ -164,7 +164,8 @@ window_client_draw(void *, void *itemdata, screen_write_ctx *ctx, u_int sx,
 
 	// The client's status line goes where the client shows it, with a
 	// rule between it and the pane. With the status line at the top the
-	// pane comes below the rule, so the two never overlap.
+	// pane comes below the rule, so the two never overlap. A client
+	// record without a status screen (never set up) shows none.
 	u_int lines = status_line_size(c);
 	if (lines >= sy || c->status.screen.grid == nullptr)
 		lines = 0;
