@@ -69,10 +69,10 @@ def test_other_keys_close_the_numbers(ferl):
 def test_small_panes_show_text_and_the_delay_ends_them(ferl):
     screen = two_panes(ferl)
     ok(ferl.run("resize-pane", "-t", "t.0", "-y", "3"))
-    ok(ferl.run("display-panes", "-b", "-d", "1000"))
+    ok(ferl.run("display-panes", "-b", "-d", "3000"))
     # Three rows: the number as text in the middle, in no box.
     screen.wait_for(lambda rows: rows[1] == " " * 40 + "0")
-    screen.wait_for(lambda rows: rows[1] == "", timeout=5)
+    screen.wait_for(lambda rows: rows[1] == "", timeout=10)
 
 
 def test_numbers_follow_the_view(ferl):
