@@ -1,234 +1,13 @@
-#include "commands/key_bindings.h"
+#include "commands/key_bindings_default.h"
 
 #include "commands/args.h"
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
+#include "commands/key_bindings.h"
 #include "server/log.h"
 
 #include <iterator>
-
-// Renaming takes the current name into the prompt and gives the answer back
-// in double quotes with the language's special characters escaped ("%%%"),
-// so a name chosen by a pane's program cannot end the quotes and add
-// commands. Its '#'s are doubled in the prompt, so the format expansion of
-// the new name gives them back as they were instead of running a "#()" the
-// name holds.
-#define KEY_BINDINGS_RENAME(variable, command) \
-	"command-prompt -I'#{s/(#)/\\1\\1/:" variable "}' " \
-	"'" command " -- \"%%%\"'"
-
-// The menus that the default bindings pop up: label, key and command of
-// each item ('' alone is a separator). Labels are formats; an item whose
-// label expands to nothing is left out.
-#define KEY_BINDINGS_MENU_SESSION \
-	" 'Next' 'n' {switch-client -n}" \
-	" 'Previous' 'p' {switch-client -p}" \
-	" ''" \
-	" 'Renumber' 'N' {move-window -r}" \
-	" 'Rename' 'r' {" \
-	KEY_BINDINGS_RENAME("session_name", "rename-session") "}" \
-	" ''" \
-	" 'New Session' 's' {new-session}" \
-	" 'New Window' 'w' {new-window}"
-#define KEY_BINDINGS_MENU_WINDOW \
-	" 'Swap Left' 'l' {swap-window -t:-1}" \
-	" 'Swap Right' 'r' {swap-window -t:+1}" \
-	" '#{?pane_marked_set,,-}Swap Marked' 's' {swap-window}" \
-	" ''" \
-	" 'Kill' 'X' {kill-window}" \
-	" 'Respawn' 'R' {respawn-window -k}" \
-	" '#{?pane_marked,Unmark,Mark}' 'm' {select-pane -m}" \
-	" 'Rename' 'n' {" \
-	KEY_BINDINGS_RENAME("window_name", "rename-window") "}" \
-	" ''" \
-	" 'New After' 'w' {new-window -a}" \
-	" 'New At End' 'W' {new-window}"
-#define KEY_BINDINGS_MENU_PANE \
-	" '#{?mouse_word,Search For #[underscore]#{=/9/...:mouse_word},}'" \
-	" 'C-r' {copy-mode -t=; send -Xt= search-backward \"#{q:mouse_word}\"}" \
-	" '#{?mouse_word,Type #[underscore]#{=/9/...:mouse_word},}'" \
-	" 'C-y' {send-keys -l -- \"#{q:mouse_word}\"}" \
-	" '#{?mouse_word,Copy #[underscore]#{=/9/...:mouse_word},}'" \
-	" 'c' {set-buffer -- \"#{q:mouse_word}\"}" \
-	" '#{?mouse_line,Copy Line,}' 'l' {set-buffer -- \"#{q:mouse_line}\"}" \
-	" ''" \
-	" 'Horizontal Split' 'h' {split-window -h}" \
-	" 'Vertical Split' 'v' {split-window -v}" \
-	" ''" \
-	" 'Swap Up' 'u' {swap-pane -U}" \
-	" 'Swap Down' 'd' {swap-pane -D}" \
-	" '#{?pane_marked_set,,-}Swap Marked' 's' {swap-pane}" \
-	" ''" \
-	" 'Kill' 'X' {kill-pane}" \
-	" 'Respawn' 'R' {respawn-pane -k}" \
-	" '#{?pane_marked,Unmark,Mark}' 'm' {select-pane -m}" \
-	" '#{?window_zoomed_flag,Unzoom,Zoom}' 'z' {resize-pane -Z}"
-
-#define KEY_BINDINGS_MENU_TITLE_WINDOW \
-	"-T \"#[align=centre]#{window_index}:#{window_name}\""
-#define KEY_BINDINGS_MENU_TITLE_PANE \
-	"-T \"#[align=centre]#{pane_index} (#{pane_id})\""
-
-struct key_bindings_default_entry {
-	const char *key;
-	bool repeat;
-	const char *note;	// null for none
-	const char *command;	// command text, appended as it is
-};
-
-static const key_bindings_default_entry key_bindings_prefix[] = {
-	{ "C-b", false, "Send the prefix key", "send-prefix" },
-	{ "C-o", false, "Rotate through the panes", "rotate-window" },
-	{ "C-z", false, "Suspend the current client", "suspend-client" },
-	{ "Space", false, "Select next layout", "next-layout" },
-	{ "!", false, "Break pane to a new window", "break-pane" },
-	{ "\"", false, "Split window vertically", "split-window" },
-	{ "#", false, "List all paste buffers", "list-buffers" },
-	{ "$", false, "Rename current session",
-	    KEY_BINDINGS_RENAME("session_name", "rename-session") },
-	{ "%", false, "Split window horizontally", "split-window -h" },
-	{ "&", false, "Kill current window",
-	    "confirm-before -p\"kill-window #W? (y/n)\" kill-window" },
-	{ "'", false, "Prompt for window index to select",
-	    "command-prompt -pindex \"select-window -t ':%%'\"" },
-	{ "(", false, "Switch to previous client", "switch-client -p" },
-	{ ")", false, "Switch to next client", "switch-client -n" },
-	{ ",", false, "Rename current window",
-	    KEY_BINDINGS_RENAME("window_name", "rename-window") },
-	{ "-", false, "Delete the most recent paste buffer", "delete-buffer" },
-	{ ".", false, "Move the current window",
-	    "command-prompt \"move-window -t '%%'\"" },
-	{ "/", false, "Describe key binding",
-	    "command-prompt -kpkey 'list-keys -1N \"%%%\"'" },
-	{ "0", false, "Select window 0", "select-window -t:=0" },
-	{ "1", false, "Select window 1", "select-window -t:=1" },
-	{ "2", false, "Select window 2", "select-window -t:=2" },
-	{ "3", false, "Select window 3", "select-window -t:=3" },
-	{ "4", false, "Select window 4", "select-window -t:=4" },
-	{ "5", false, "Select window 5", "select-window -t:=5" },
-	{ "6", false, "Select window 6", "select-window -t:=6" },
-	{ "7", false, "Select window 7", "select-window -t:=7" },
-	{ "8", false, "Select window 8", "select-window -t:=8" },
-	{ "9", false, "Select window 9", "select-window -t:=9" },
-	{ ":", false, "Prompt for a command", "command-prompt" },
-	{ ";", false, "Move to the previously active pane", "last-pane" },
-	{ "=", false, "Choose a paste buffer from a list", "choose-buffer -Z" },
-	{ "?", false, "List key bindings", "list-keys -N" },
-	{ "D", false, "Choose a client from a list", "choose-client -Z" },
-	{ "E", false, "Spread panes out evenly", "select-layout -E" },
-	{ "L", false, "Switch to the last client", "switch-client -l" },
-	{ "M", false, "Clear the marked pane", "select-pane -M" },
-	{ "[", false, "Enter copy mode", "copy-mode" },
-	{ "]", false, "Paste the most recent paste buffer", "paste-buffer" },
-	{ "c", false, "Create a new window", "new-window" },
-	{ "d", false, "Detach the current client", "detach-client" },
-	{ "f", false, "Search for a pane",
-	    "command-prompt \"find-window -Z -- '%%'\"" },
-	{ "i", false, "Display window information", "display-message" },
-	{ "l", false, "Select the previously current window", "last-window" },
-	{ "m", false, "Toggle the marked pane", "select-pane -m" },
-	{ "n", false, "Select the next window", "next-window" },
-	{ "o", false, "Select the next pane", "select-pane -t:.+" },
-	{ "p", false, "Select the previous window", "previous-window" },
-	{ "q", false, "Display pane numbers", "display-panes" },
-	{ "r", false, "Redraw the current client", "refresh-client" },
-	{ "s", false, "Choose a session from a list", "choose-tree -Zs" },
-	{ "t", false, "Show a clock", "clock-mode" },
-	{ "w", false, "Choose a window from a list", "choose-tree -Zw" },
-	{ "x", false, "Kill the active pane",
-	    "confirm-before -p\"kill-pane #P? (y/n)\" kill-pane" },
-	{ "z", false, "Zoom the active pane", "resize-pane -Z" },
-	{ "{", false, "Swap the active pane with the pane above",
-	    "swap-pane -U" },
-	{ "}", false, "Swap the active pane with the pane below",
-	    "swap-pane -D" },
-	{ "~", false, "Show messages", "show-messages" },
-	{ "PPage", false, "Enter copy mode and scroll up", "copy-mode -u" },
-	{ "Up", true, "Select the pane above the active pane",
-	    "select-pane -U" },
-	{ "Down", true, "Select the pane below the active pane",
-	    "select-pane -D" },
-	{ "Left", true, "Select the pane to the left of the active pane",
-	    "select-pane -L" },
-	{ "Right", true, "Select the pane to the right of the active pane",
-	    "select-pane -R" },
-	{ "M-1", false, "Set the even-horizontal layout",
-	    "select-layout even-horizontal" },
-	{ "M-2", false, "Set the even-vertical layout",
-	    "select-layout even-vertical" },
-	{ "M-3", false, "Set the main-horizontal layout",
-	    "select-layout main-horizontal" },
-	{ "M-4", false, "Set the main-vertical layout",
-	    "select-layout main-vertical" },
-	{ "M-5", false, "Select the tiled layout", "select-layout tiled" },
-	{ "M-n", false, "Select the next window with an alert",
-	    "next-window -a" },
-	{ "M-o", false, "Rotate through the panes in reverse",
-	    "rotate-window -D" },
-	{ "M-p", false, "Select the previous window with an alert",
-	    "previous-window -a" },
-	{ "S-Up", true, "Move the visible part of the window up",
-	    "refresh-client -U 10" },
-	{ "S-Down", true, "Move the visible part of the window down",
-	    "refresh-client -D 10" },
-	{ "S-Left", true, "Move the visible part of the window left",
-	    "refresh-client -L 10" },
-	{ "S-Right", true, "Move the visible part of the window right",
-	    "refresh-client -R 10" },
-	{ "DC", true,
-	    "Reset so the visible part of the window follows the cursor",
-	    "refresh-client -c" },
-	{ "M-Up", true, "Resize the pane up by 5", "resize-pane -U 5" },
-	{ "M-Down", true, "Resize the pane down by 5", "resize-pane -D 5" },
-	{ "M-Left", true, "Resize the pane left by 5", "resize-pane -L 5" },
-	{ "M-Right", true, "Resize the pane right by 5", "resize-pane -R 5" },
-	{ "C-Up", true, "Resize the pane up", "resize-pane -U" },
-	{ "C-Down", true, "Resize the pane down", "resize-pane -D" },
-	{ "C-Left", true, "Resize the pane left", "resize-pane -L" },
-	{ "C-Right", true, "Resize the pane right", "resize-pane -R" },
-	{ "<", false, nullptr,
-	    "display-menu -xW -yS " KEY_BINDINGS_MENU_TITLE_WINDOW
-	    KEY_BINDINGS_MENU_WINDOW },
-	{ ">", false, nullptr,
-	    "display-menu -xP -yP " KEY_BINDINGS_MENU_TITLE_PANE
-	    KEY_BINDINGS_MENU_PANE },
-};
-
-static const key_bindings_default_entry key_bindings_root[] = {
-	{ "MouseDown1Pane", false, nullptr, "select-pane -t=\\; send-keys -M" },
-	{ "MouseDrag1Border", false, nullptr, "resize-pane -M" },
-	{ "MouseDown1Status", false, nullptr, "select-window -t=" },
-	{ "WheelDownStatus", false, nullptr, "next-window" },
-	{ "WheelUpStatus", false, nullptr, "previous-window" },
-	{ "MouseDrag1Pane", false, nullptr,
-	    "if -Ft= '#{mouse_any_flag}' "
-	    "'if -Ft= \"#{pane_in_mode}\" \"copy-mode -M\" \"send-keys -M\"' "
-	    "'copy-mode -M'" },
-	{ "WheelUpPane", false, nullptr,
-	    "if -Ft= '#{mouse_any_flag}' 'send-keys -M' "
-	    "'if -Ft= \"#{pane_in_mode}\" \"send-keys -M\" \"copy-mode -et=\"'" },
-	{ "MouseDown3StatusLeft", false, nullptr,
-	    "display-menu -t= -xM -yS -T \"#[align=centre]#{session_name}\""
-	    KEY_BINDINGS_MENU_SESSION },
-	{ "MouseDown3Status", false, nullptr,
-	    "display-menu -t= -xW -yS " KEY_BINDINGS_MENU_TITLE_WINDOW
-	    KEY_BINDINGS_MENU_WINDOW },
-	{ "MouseDown3Pane", false, nullptr,
-	    "if-shell -Ft= \"#{||:#{mouse_any_flag},#{pane_in_mode}}\" "
-	    "\"select-pane -t=; send-keys -M\" "
-	    "{display-menu -t= -xM -yM " KEY_BINDINGS_MENU_TITLE_PANE
-	    KEY_BINDINGS_MENU_PANE "}" },
-	{ "M-MouseDown3Pane", false, nullptr,
-	    "display-menu -t= -xM -yM " KEY_BINDINGS_MENU_TITLE_PANE
-	    KEY_BINDINGS_MENU_PANE },
-};
-
-// Copy mode keys that run one copy-mode command ("send -X").
-struct key_bindings_copy_entry {
-	const char *key;
-	const char *command;
-};
 
 static const key_bindings_copy_entry key_bindings_copy_mode_send[] = {
 	{ "C-Space", "begin-selection" }, { "C-a", "start-of-line" },
@@ -248,8 +27,7 @@ static const key_bindings_copy_entry key_bindings_copy_mode_send[] = {
 	{ "Left", "cursor-left" }, { "Right", "cursor-right" },
 	{ "M-<", "history-top" }, { "M->", "history-bottom" },
 	{ "M-R", "top-line" }, { "M-b", "previous-word" },
-	{ "C-M-b", "previous-matching-bracket" }, { "M-f", "next-word-end" },
-	{ "C-M-f", "next-matching-bracket" },
+	{ "M-f", "next-word-end" },
 	{ "M-m", "back-to-indentation" }, { "M-r", "middle-line" },
 	{ "M-v", "page-up" }, { "M-w", "copy-selection-and-cancel" },
 	{ "M-{", "previous-paragraph" }, { "M-}", "next-paragraph" },
@@ -281,7 +59,6 @@ static const key_bindings_copy_entry key_bindings_copy_mode_vi_send[] = {
 	{ "o", "other-end" }, { "q", "cancel" },
 	{ "v", "rectangle-toggle" }, { "w", "next-word" },
 	{ "{", "previous-paragraph" }, { "}", "next-paragraph" },
-	{ "%", "next-matching-bracket" },
 	{ "MouseDragEnd1Pane", "copy-selection-and-cancel" },
 	{ "BSpace", "cursor-left" }, { "NPage", "page-down" },
 	{ "PPage", "page-up" }, { "Up", "cursor-up" },
@@ -319,8 +96,6 @@ static const key_bindings_copy_entry key_bindings_copy_mode_other[] = {
 };
 
 static const key_bindings_copy_entry key_bindings_copy_mode_vi_other[] = {
-	{ "#", "send -FX search-backward '#{copy_cursor_word}'" },
-	{ "*", "send -FX search-forward '#{copy_cursor_word}'" },
 	{ "/", "command-prompt -p'(search down)' "
 	    "'send -X search-forward \"%%%\"'" },
 	{ ":", "command-prompt -p'(goto line)' 'send -X goto-line \"%%%\"'" },
@@ -330,13 +105,12 @@ static const key_bindings_copy_entry key_bindings_copy_mode_vi_other[] = {
 	KEY_BINDINGS_COPY_MOUSE,
 };
 
-static_assert(std::size(key_bindings_prefix) == 84);
-static_assert(std::size(key_bindings_root) == 11);
-// With the nine repeat-count keys: 68 and 80.
+// With their build's extra keys and the nine repeat-count keys, the two
+// tables hold 68 and 80 keys in this build and 66 and 77 in the older one.
 static_assert(std::size(key_bindings_copy_mode_send) +
-    std::size(key_bindings_copy_mode_other) == 59);
+    std::size(key_bindings_copy_mode_other) == 57);
 static_assert(std::size(key_bindings_copy_mode_vi_send) +
-    std::size(key_bindings_copy_mode_vi_other) == 71);
+    std::size(key_bindings_copy_mode_vi_other) == 68);
 
 static std::string
 key_bindings_default_line(const char *table, const char *key, bool repeat,
@@ -355,19 +129,35 @@ key_bindings_default_line(const char *table, const char *key, bool repeat,
 }
 
 static void
-key_bindings_default_copy(std::vector<std::string> *lines, const char *table,
-    const key_bindings_copy_entry *send, size_t nsend,
-    const key_bindings_copy_entry *other, size_t nother, const char *digit)
+key_bindings_default_table(std::vector<std::string> *lines, const char *table,
+    std::span<const key_bindings_default_entry> entries)
 {
-	for (size_t i = 0; i < nsend; i++) {
-		lines->push_back(key_bindings_default_line(table, send[i].key,
-		    false, nullptr, std::string("send -X ") + send[i].command));
+	for (const auto &e : entries) {
+		lines->push_back(key_bindings_default_line(table, e.key,
+		    e.repeat, e.note, e.command));
 	}
-	for (size_t i = 0; i < nother; i++) {
-		lines->push_back(key_bindings_default_line(table, other[i].key,
-		    false, nullptr, other[i].command));
+}
+
+static void
+key_bindings_default_copy(std::vector<std::string> *lines, const char *table,
+    std::span<const key_bindings_copy_entry> send,
+    std::span<const key_bindings_copy_entry> other)
+{
+	for (const auto &e : send) {
+		lines->push_back(key_bindings_default_line(table, e.key,
+		    false, nullptr, std::string("send -X ") + e.command));
 	}
-	// The repeat count prompt, started with the digit pressed.
+	for (const auto &e : other) {
+		lines->push_back(key_bindings_default_line(table, e.key,
+		    false, nullptr, e.command));
+	}
+}
+
+// The repeat count prompt, started with the digit pressed.
+static void
+key_bindings_default_repeat(std::vector<std::string> *lines,
+    const char *table, const char *digit)
+{
 	for (char d = '1'; d <= '9'; d++) {
 		std::string key = std::string(digit) + d;
 		std::string command = std::string("command-prompt "
@@ -377,42 +167,35 @@ key_bindings_default_copy(std::vector<std::string> *lines, const char *table,
 	}
 }
 
-const std::vector<std::string> &
-key_bindings_defaults()
+std::vector<std::string>
+key_bindings_default_lines(const key_bindings_default_set &set)
 {
-	static const std::vector<std::string> lines = [] {
-		std::vector<std::string> l;
-		for (const auto &e : key_bindings_prefix) {
-			l.push_back(key_bindings_default_line("prefix", e.key,
-			    e.repeat, e.note, e.command));
-		}
-		for (const auto &e : key_bindings_root) {
-			l.push_back(key_bindings_default_line("root", e.key,
-			    e.repeat, e.note, e.command));
-		}
-		key_bindings_default_copy(&l, "copy-mode",
-		    key_bindings_copy_mode_send,
-		    std::size(key_bindings_copy_mode_send),
-		    key_bindings_copy_mode_other,
-		    std::size(key_bindings_copy_mode_other), "M-");
-		key_bindings_default_copy(&l, "copy-mode-vi",
-		    key_bindings_copy_mode_vi_send,
-		    std::size(key_bindings_copy_mode_vi_send),
-		    key_bindings_copy_mode_vi_other,
-		    std::size(key_bindings_copy_mode_vi_other), "");
-		return l;
-	}();
+	std::vector<std::string> lines;
+	key_bindings_default_table(&lines, "prefix", set.prefix);
+	key_bindings_default_table(&lines, "root", set.root);
+	key_bindings_default_copy(&lines, "copy-mode",
+	    key_bindings_copy_mode_send, key_bindings_copy_mode_other);
+	key_bindings_default_copy(&lines, "copy-mode", set.copy_mode_send,
+	    set.copy_mode_other);
+	key_bindings_default_repeat(&lines, "copy-mode", "M-");
+	key_bindings_default_copy(&lines, "copy-mode-vi",
+	    key_bindings_copy_mode_vi_send, key_bindings_copy_mode_vi_other);
+	key_bindings_default_copy(&lines, "copy-mode-vi",
+	    set.copy_mode_vi_send, set.copy_mode_vi_other);
+	key_bindings_default_repeat(&lines, "copy-mode-vi", "");
 	return lines;
 }
 
 void
 key_bindings_init()
 {
-	for (const std::string &line : key_bindings_defaults()) {
-		cmd_parse_result pr = cmd_parse_from_string(line.c_str(),
-		    nullptr);
+	const std::vector<std::string> &lines = key_bindings_defaults();
+	for (size_t i = 0; i < lines.size(); i++) {
+		cmd_parse_input input;
+		cmd_parse_result pr = cmd_parse_from_string(lines[i].c_str(),
+		    key_bindings_default_input(i, &input));
 		if (pr.status != CMD_PARSE_SUCCESS)
-			fatalx("bad default key: %s", line.c_str());
+			fatalx("bad default key: %s", lines[i].c_str());
 		cmdq_append(nullptr, cmdq_get_command(pr.cmdlist, nullptr,
 		    nullptr, 0));
 		cmd_list_free(pr.cmdlist);
