@@ -2,6 +2,7 @@
 
 #include "commands/cmd_mouse.h"
 #include "commands/cmd_queue.h"
+#include "server/build_texts.h"
 #include "server/environ.h"
 #include "server/log.h"
 #include "server/server_client.h"
@@ -846,7 +847,7 @@ cmd_find_pane_in_window(cmd_find_state *fs, cmdq_item *item, int flags,
 {
 	if (fs->wl == nullptr ||
 	    cmd_find_get_pane_with_window(fs, pane_name) != 0) {
-		cmd_find_error(item, flags, "can't find pane: %s", pane_name);
+		cmd_find_error(item, flags, build_text.find_pane, pane_name);
 		fs->wp = nullptr;
 		return -1;
 	}
@@ -1027,7 +1028,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 		if (session_name != nullptr) {
 			if (cmd_find_get_session(fs, session_name) != 0) {
 				cmd_find_error(item, flags,
-				    "can't find session: %s", session_name);
+				    build_text.find_session, session_name);
 				goto error;
 			}
 
@@ -1045,7 +1046,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 				if (cmd_find_get_window_with_session(fs,
 				    window_name) != 0) {
 					cmd_find_error(item, flags,
-					    "can't find window: %s",
+					    build_text.find_window,
 					    window_name);
 					cmd_find_forget_window(fs);
 					goto error;
@@ -1059,7 +1060,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 				if (cmd_find_get_pane_with_session(fs,
 				    pane_name) != 0) {
 					cmd_find_error(item, flags,
-					    "can't find pane: %s", pane_name);
+					    build_text.find_pane, pane_name);
 					fs->wp = nullptr;
 					goto error;
 				}
@@ -1069,7 +1070,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 			if (cmd_find_get_window_with_session(fs,
 			    window_name) != 0) {
 				cmd_find_error(item, flags,
-				    "can't find window: %s", window_name);
+				    build_text.find_window, window_name);
 				cmd_find_forget_window(fs);
 				goto error;
 			}
@@ -1083,7 +1084,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 			if (cmd_find_get_window(fs, window_name,
 			    window_only) != 0) {
 				cmd_find_error(item, flags,
-				    "can't find window: %s", window_name);
+				    build_text.find_window, window_name);
 				cmd_find_forget_window(fs);
 				goto error;
 			}
@@ -1097,7 +1098,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 			if (cmd_find_get_window(fs, window_name,
 			    window_only) != 0) {
 				cmd_find_error(item, flags,
-				    "can't find window: %s", window_name);
+				    build_text.find_window, window_name);
 				cmd_find_forget_window(fs);
 				goto error;
 			}
@@ -1109,7 +1110,7 @@ cmd_find_target(cmd_find_state *fs, cmdq_item *item, const char *target,
 		if (window_name == nullptr && pane_name != nullptr) {
 			if (cmd_find_get_pane(fs, pane_name, pane_only) != 0) {
 				cmd_find_error(item, flags,
-				    "can't find pane: %s", pane_name);
+				    build_text.find_pane, pane_name);
 				// Not only a pane: the text was tried as a
 				// window as well.
 				if (pane_only)
@@ -1202,7 +1203,7 @@ cmd_find_client(cmdq_item *item, const char *target, bool quiet)
 		}
 	}
 	if (c == nullptr && !quiet) {
-		std::string text = xstrformat("can't find client: %s",
+		std::string text = xstrformat(build_text.find_client,
 		    copy.c_str());
 		cmd_find_report(item, text.c_str());
 	}

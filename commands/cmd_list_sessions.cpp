@@ -1,14 +1,8 @@
 #include "commands/cmd.h"
 #include "commands/cmd_table.h"
 #include "commands/cmd_list.h"
+#include "server/build_texts.h"
 #include "server/session.h"
-
-static constexpr char list_sessions_template[] =
-	"#{session_name}: #{session_windows} windows "
-	"(created #{t:session_created})"
-	"#{?session_grouped, (group ,}"
-	"#{session_group}#{?session_grouped,),}"
-	"#{?session_attached, (attached),}";
 
 static cmd_retval cmd_list_sessions_exec(cmd *, cmdq_item *);
 
@@ -28,7 +22,7 @@ cmd_list_sessions_exec(cmd *self, cmdq_item *item)
 {
 	const char *template_ = args_get(self->args.get(), 'F');
 	if (template_ == nullptr)
-		template_ = list_sessions_template;
+		template_ = build_text.list_sessions_template;
 
 	unsigned n = 0;
 	for (const auto &[name, s] : sessions)

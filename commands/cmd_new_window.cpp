@@ -5,6 +5,7 @@
 #include "commands/cmd_queue.h"
 #include "commands/cmd_spawn_args.h"
 #include "commands/format.h"
+#include "server/build_texts.h"
 #include "server/server_fn.h"
 #include "server/session.h"
 #include "server/spawn.h"
@@ -39,7 +40,7 @@ cmd_new_window_exec(cmd *self, cmdq_item *item)
 	int idx = target->idx;
 
 	if (args_has(a, 'a') && (idx = winlink_shuffle_up(s, wl)) == -1) {
-		cmdq_error(item, "couldn't get a window index");
+		cmdq_error(item, "%s", build_text.window_index_full);
 		return CMD_RETURN_ERROR;
 	}
 

@@ -3,6 +3,7 @@
 
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
+#include "commands/cmd_select_pane.h"
 #include "commands/format.h"
 #include "server/options.h"
 #include "server/server_client.h"
@@ -222,6 +223,8 @@ cmd_select_pane_exec(cmd *self, cmdq_item *item)
 
 	if (wp == w->active)
 		return CMD_RETURN_NORMAL;
+	if (!cmd_select_pane_reveal(item, wp))
+		return CMD_RETURN_ERROR;
 	if (cmd_select_pane_activate(a, item, wl, wp)) {
 		cmd_find_state *current = cmdq_get_current(item);
 		cmdq_insert_hook(s, item, current, "after-select-pane");

@@ -5,6 +5,7 @@
 #include "commands/cmd_table.h"
 #include "commands/format.h"
 #include "commands/key_string.h"
+#include "server/build_texts.h"
 #include "server/notify.h"
 #include "server/options.h"
 #include "server/options_changes.h"
@@ -217,10 +218,12 @@ cmd_set_option_unset(options *oo, options_entry *o, int idx,
 	return 0;
 }
 
-// Sets an array option, or one item of it: 0, or -1 with *cause.
+// Sets an array option, or one item of it (named by argument, the option as
+// typed): 0, or -1 with *cause.
 static int
 cmd_set_option_array(options *oo, const options_table_row *row, int idx,
-    bool append, const std::optional<std::string> &value, std::string *cause)
+    bool append, const std::optional<std::string> &value,
+    const std::string &argument, std::string *cause)
 {
 	if (!value.has_value()) {
 		*cause = "empty value";
@@ -234,7 +237,12 @@ cmd_set_option_array(options *oo, const options_table_row *row, int idx,
 			options_array_clear(o);
 		return options_array_assign(o, value->c_str(), cause);
 	}
-	return options_array_set(o, idx, value->c_str(), append, cause);
+	if (options_array_set(o, idx, value->c_str(), append, cause) != 0) {
+		*cause = xstrformat(build_text.option_item_failed,
+		    cause->c_str(), argument.c_str());
+		return -1;
+	}
+	return 0;
 }
 
 static cmd_retval
@@ -309,7 +317,8 @@ cmd_set_option_exec(cmd *self, cmdq_item *item)
 	} else if (idx == -1 && (~row->flags & OPTIONS_TABLE_IS_ARRAY))
 		error = cmd_set_option_set(oo, row, append, value, &cause);
 	else
-		error = cmd_set_option_array(oo, row, idx, append, value, &cause);
+		error = cmd_set_option_array(oo, row, idx, append, value,
+		    argument, &cause);
 	if (error != 0) {
 		cmdq_error(item, "%s", cause.c_str());
 		return CMD_RETURN_ERROR;

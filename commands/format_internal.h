@@ -145,3 +145,8 @@ std::string format_job_mark(format_job_values *jv, std::string value,
 
 // The job tidy timer, armed by the first tree made.
 void format_job_timer_start();
+
+// The variables of a client and of a session that only one of the builds
+// has.
+void format_defaults_client_build(format_tree *ft, client *c);
+void format_defaults_session_build(format_tree *ft, session *s);

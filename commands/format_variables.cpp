@@ -91,6 +91,7 @@ format_defaults_client(format_tree *ft, client *c)
 	if (c->last_session != nullptr && session_alive(c->last_session))
 		format_add_text(ft, "client_last_session",
 		    c->last_session->name);
+	format_defaults_client_build(ft, c);
 }
 
 // ---- Session ----
@@ -209,6 +210,7 @@ format_defaults_session(format_tree *ft, session *s)
 
 	format_add_cb(ft, "session_alerts", format_cb_session_alerts);
 	format_add_cb(ft, "session_stack", format_cb_session_stack);
+	format_defaults_session_build(ft, s);
 }
 
 // ---- Window and winlink ----

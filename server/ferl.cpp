@@ -138,40 +138,27 @@ find_home()
 }
 
 std::string
-make_socket_path(const char *label, std::string *cause)
+socket_dir_name()
 {
-	if (label == nullptr)
-		label = "default";
-
 	const char *base = getenv("FERL_TMPDIR");
 	if (base == nullptr || *base == '\0')
 		base = "/tmp/";
-	std::string dir = xstrformat("%s/ferl-%ld", base, (long)getuid());
+	return xstrformat("%s/ferl-%ld", base, (long)getuid());
+}
 
-	char resolved[PATH_MAX];
-	int error = 0;
-	if (realpath(dir.c_str(), resolved) == nullptr &&
-	    strlcpy(resolved, dir.c_str(), sizeof resolved) >= sizeof resolved)
-		error = ERANGE;
-	else if (mkdir(resolved, S_IRWXU) != 0 && errno != EEXIST)
-		error = errno;
-	else {
-		struct stat sb;
-		if (lstat(resolved, &sb) != 0)
-			error = errno;
-		else if (!S_ISDIR(sb.st_mode))
-			error = ENOTDIR;
-		else if (sb.st_uid != getuid() || (sb.st_mode & S_IRWXO) != 0)
-			error = EACCES;
-	}
-	if (error != 0) {
-		if (error == ERANGE)
-			resolved[sizeof resolved - 1] = '\0';
-		*cause = xstrformat("error creating %s (%s)", resolved,
-		    strerror(error));
-		return "";
-	}
-	return xstrformat("%s/%s", resolved, label);
+int
+socket_dir_check(const char *dir)
+{
+	if (mkdir(dir, S_IRWXU) != 0 && errno != EEXIST)
+		return errno;
+	struct stat sb;
+	if (lstat(dir, &sb) != 0)
+		return errno;
+	if (!S_ISDIR(sb.st_mode))
+		return ENOTDIR;
+	if (sb.st_uid != getuid() || (sb.st_mode & S_IRWXO) != 0)
+		return EACCES;
+	return 0;
 }
 
 // Any of "UTF-8" or "UTF8" in the text, ignoring case.

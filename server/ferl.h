@@ -23,6 +23,11 @@ const char *ferl_progname();
 // The socket path for a label (null for "default"); empty with *cause set
 // when the per-user directory cannot be made or is not safe.
 std::string make_socket_path(const char *label, std::string *cause);
+// The per-user socket directory, as named before it is resolved.
+std::string socket_dir_name();
+// Makes the socket directory when missing and checks that it is a
+// directory of the user's own that others cannot enter: 0 or an errno.
+int socket_dir_check(const char *dir);
 
 bool areshell(const char *shell);
 bool checkshell(const char *shell);

@@ -1,5 +1,6 @@
 #include "server/paste.h"
 
+#include "server/build_texts.h"
 #include "server/options.h"
 #include "server/xmalloc.h"
 #include "terminal/utf8.h"
@@ -124,7 +125,8 @@ paste_add(const char *prefix, std::string data)
 
 	auto pb = std::make_unique<paste_buffer>();
 	do {
-		pb->name = xstrformat("%s%u", prefix, paste_next_index++);
+		pb->name = xstrformat(build_text.paste_name, prefix,
+		    paste_next_index++);
 	} while (paste_get_name(pb->name.c_str()) != nullptr);
 	pb->data = std::move(data);
 	pb->automatic = true;

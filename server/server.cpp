@@ -431,6 +431,8 @@ server_start(proc *clientp, event_base *base, int lockfd, const char *lockfile)
 	server_fd = server_create_socket(&cause);
 	if (server_fd != -1)
 		server_update_socket();
+	else
+		server_start_without_socket(cause);
 	client *c = server_client_create(pair[1]);
 
 	if (lockfd >= 0) {

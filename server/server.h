@@ -35,6 +35,10 @@ int server_start(proc *clientp, event_base *base, int lockfd,
 // The listening socket at socket_path: its descriptor, or -1 with *cause set
 // (when cause is not null).
 int server_create_socket(std::string *cause);
+// Called when the server cannot make its listening socket as it starts:
+// returns when it goes on without one (its first client is told why and
+// leaves), else it does not return.
+void server_start_without_socket(const std::string &cause);
 // Sets the socket file's execute bits when whether any session has attached
 // clients changed since the last call.
 void server_update_socket();

@@ -2,6 +2,7 @@
 
 #include "commands/cmd_attach.h"
 #include "server/alerts.h"
+#include "server/build_texts.h"
 #include "server/layout.h"
 #include "server/log.h"
 #include "server/notify.h"
@@ -325,10 +326,10 @@ server_write_dead_message(window_pane *wp)
 
 	grid_cell gc = grid_default_cell;
 	if (WIFEXITED(wp->status)) {
-		screen_write_nputs(&ctx, -1, &gc, "Pane is dead (status %d, %s)",
+		screen_write_nputs(&ctx, -1, &gc, build_text.pane_dead_status,
 		    WEXITSTATUS(wp->status), tim);
 	} else if (WIFSIGNALED(wp->status)) {
-		screen_write_nputs(&ctx, -1, &gc, "Pane is dead (signal %d, %s)",
+		screen_write_nputs(&ctx, -1, &gc, build_text.pane_dead_signal,
 		    WTERMSIG(wp->status), tim);
 	}
 	screen_write_stop(&ctx);

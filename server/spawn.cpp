@@ -1,4 +1,5 @@
 #include "commands/cmd_queue.h"
+#include "server/build_texts.h"
 #include "server/spawn.h"
 
 #include "commands/cmd.h"
@@ -121,7 +122,7 @@ spawn_window(spawn_context *sc, std::string *cause)
 			for (window_pane *wp : w->panes) {
 				if (wp->fd == -1)
 					continue;
-				*cause = xstrformat("window %s:%d still active",
+				*cause = xstrformat(build_text.respawn_window_active,
 				    s->name.c_str(), sc->wl->idx);
 				return nullptr;
 			}
@@ -337,7 +338,7 @@ spawn_pane(spawn_context *sc, std::string *cause)
 		if (new_wp->fd != -1 && !(sc->flags & SPAWN_KILL)) {
 			u_int idx;
 			window_pane_index(new_wp, &idx);
-			*cause = xstrformat("pane %s:%d.%u still active",
+			*cause = xstrformat(build_text.respawn_pane_active,
 			    s->name.c_str(), sc->wl->idx, idx);
 			return nullptr;
 		}

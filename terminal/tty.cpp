@@ -1,6 +1,7 @@
 // A client's terminal: life, raw mode and the output buffer.
 #include "terminal/tty.h"
 
+#include "server/build_texts.h"
 #include "server/ferl.h"
 #include "server/log.h"
 #include "server/options.h"
@@ -250,8 +251,7 @@ tty_start_tty(tty *tty)
 
 	tty_putcode(tty, TTYC_CNORM);
 	if (tty_term_has(tty->term, TTYC_KMOUS)) {
-		tty_puts(tty, "\033[?1000l\033[?1002l\033[?1003l");
-		tty_puts(tty, "\033[?1006l\033[?1005l");
+		tty_puts(tty, build_text.tty_mouse_reset);
 	}
 
 	if (tty_term_flag(tty->term, TTYC_XT)) {
@@ -333,8 +333,7 @@ tty_stop_tty(tty *tty)
 		tty_raw_code(tty, tty_term_string(term, TTYC_CR));
 	tty_raw_code(tty, tty_term_string(term, TTYC_CNORM));
 	if (tty_term_has(term, TTYC_KMOUS)) {
-		tty_raw(tty, "\033[?1000l\033[?1002l\033[?1003l");
-		tty_raw(tty, "\033[?1006l\033[?1005l");
+		tty_raw(tty, build_text.tty_mouse_reset);
 	}
 	if (tty_term_flag(term, TTYC_XT) && (tty->flags & TTY_FOCUS)) {
 		tty->flags &= ~TTY_FOCUS;

@@ -49,6 +49,9 @@ constexpr int TTY_HAVEDSR = 0x200;
 // All mode bits: after an invalidate every mode is sent afresh.
 constexpr int TTY_ALL_MODES = 0xffffff;
 
+// The terminal model that a device-attributes reply names.
+enum class tty_model { unknown, vt100, vt101, vt102, vt220, vt320, vt420 };
+
 struct tty {
 	client *c = nullptr;
 	unique_event start_timer;
@@ -96,6 +99,7 @@ struct tty {
 	tty_term *term = nullptr;
 	std::string term_name;
 	int term_flags = 0;		// features learnt from the client
+	tty_model model = tty_model::unknown;
 
 	u_int mouse_last_x = 0;
 	u_int mouse_last_y = 0;

@@ -433,6 +433,31 @@ tty_keys_reply_text(std::string_view buf, std::string_view intro,
 	return tty_reply::consumed;
 }
 
+// The model the parameters of a device-attributes reply name: the first is
+// the class, and for the first models the second tells them apart.
+static tty_model
+tty_keys_model(const std::vector<int> &p)
+{
+	int second = p.size() > 1 ? p[1] : 0;
+	switch (p[0]) {
+	case 1:
+		if (second == 2)
+			return tty_model::vt100;
+		if (second == 0)
+			return tty_model::vt101;
+		break;
+	case 6:
+		return tty_model::vt102;
+	case 62:
+		return tty_model::vt220;
+	case 63:
+		return tty_model::vt320;
+	case 64:
+		return tty_model::vt420;
+	}
+	return tty_model::unknown;
+}
+
 // ESC [ ? ... c: the terminal's device attributes.
 tty_reply
 tty_keys_device_attributes(tty *tty, std::string_view buf, size_t *size)
@@ -465,6 +490,7 @@ tty_keys_device_attributes(tty *tty, std::string_view buf, size_t *size)
 
 	if (!p.empty() && p[0] == 64)
 		tty_set_type(tty, TERM_DECSLRM | TERM_DECFRA);
+	tty->model = tty_keys_model(p);
 	for (size_t i = 1; i < p.size(); i++)
 		log_debug("%s: DA feature: %d", tty->c->name.c_str(), p[i]);
 	log_debug("%s: received DA (%zu bytes)", tty->c->name.c_str(), *size);

@@ -1,6 +1,7 @@
 // Terminal descriptions from the terminfo database.
 #include "terminal/tty_term.h"
 
+#include "server/build_texts.h"
 #include "server/log.h"
 #include "server/options.h"
 
@@ -310,6 +311,16 @@ tty_term_read(tty_term *term)
 	}
 }
 
+// Gives the description a string it lacks; nothing when there is none.
+static void
+tty_term_supply(tty_term *term, int code, const char *value)
+{
+	if (value == nullptr || tty_term_has(term, code))
+		return;
+	term->codes[code].type = TTY_CODE_STRING;
+	term->codes[code].string = value;
+}
+
 static void
 tty_term_set_flags(tty_term *term)
 {
@@ -433,6 +444,12 @@ tty_term_find(const char *name, int fd, std::string *cause)
 		return nullptr;
 	}
 
+	// Direct colour claimed by the Tc flag alone: the sequences for it
+	// may be supplied.
+	if (tty_term_flag(term, TTYC_TC)) {
+		tty_term_supply(term, TTYC_SETRGBF, build_text.tty_setrgbf);
+		tty_term_supply(term, TTYC_SETRGBB, build_text.tty_setrgbb);
+	}
 	tty_term_set_flags(term);
 	tty_term_set_acs(term);
 	tty_term_set_plain(term);

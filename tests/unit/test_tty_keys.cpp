@@ -209,6 +209,22 @@ TEST_F(TtyKeys, MouseReportsRepliesAndUserKeys)
 	feed("\033[?64;1;2c");
 	EXPECT_EQ(t->term_flags & (TERM_DECSLRM | TERM_DECFRA),
 	    TERM_DECSLRM | TERM_DECFRA);
+	// The terminal model each reply names.
+	const std::pair<const char *, tty_model> models[] = {
+		{ "\033[?1;2c", tty_model::vt100 },
+		{ "\033[?1;0c", tty_model::vt101 },
+		{ "\033[?1;7c", tty_model::unknown },
+		{ "\033[?6c", tty_model::vt102 },
+		{ "\033[?62;1;6c", tty_model::vt220 },
+		{ "\033[?63;1c", tty_model::vt320 },
+		{ "\033[?64;1;2c", tty_model::vt420 },
+		{ "\033[?65;1c", tty_model::unknown },
+	};
+	for (const auto &[reply, model] : models) {
+		t->flags &= ~TTY_HAVEDA;
+		feed(reply);
+		EXPECT_EQ(t->model, model) << reply + 1;
+	}
 	// Once answered, the same bytes are keys.
 	feed("\033[?1c");
 	EXPECT_FALSE(keys().empty());
