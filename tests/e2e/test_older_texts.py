@@ -93,9 +93,12 @@ def test_older_socket_directory_that_fails_its_checks(older_ferl):
 
 def test_older_server_without_its_socket_ends(older_ferl):
     # The server cannot listen there: it ends at once rather than telling
-    # its first client why.
+    # its first client why. It ends through the fatal path, with all it
+    # holds still allocated: that is no leak.
     path = os.path.join(older_ferl.tmpdir, "missing", "sock")
-    r = older_ferl.run("-S", path, "start-server", socket=False)
+    asan = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    r = older_ferl.run("-S", path, "start-server", socket=False,
+                       env={"ASAN_OPTIONS": asan})
     assert r.status == 1 and "error creating" not in r.stderr, r
 
 
@@ -112,6 +115,17 @@ def test_older_default_key_bindings(older_ferl):
     screen.send("echo x$((6*7))\r")
     wait_until(lambda: "x42" in ok(f, "capture-pane", "-p"),
                what="the shell to run what was typed")
+    # Renaming through the prompt keeps the name, whatever quotes or "#()"
+    # a pane's program put into it, inside one argument.
+    name = "x';kill-server;'\"#(touch pwned)"
+    ok(f, "rename-window", "-t", "main:0", name.replace("#", "##"))
+    screen.send("\x02,")
+    screen.wait_for("(rename-window)")
+    screen.send("Z\r")
+    wait_until(lambda: ok(f, "display-message", "-p", "-t", "main:0",
+                          "#{window_name}") == name + "Z\n",
+               what="the window to be renamed")
+    assert not (f.tmpdir / "pwned").exists()
 
 
 def test_older_client_and_terminal_values(older_ferl):
