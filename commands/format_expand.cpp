@@ -7,7 +7,6 @@
 #include "commands/regsub.h"
 #include "server/log.h"
 #include "server/xmalloc.h"
-#include "terminal/format_draw.h"
 #include "terminal/utf8.h"
 
 #include <fnmatch.h>
@@ -556,14 +555,11 @@ format_replace(format_tree *ft, std::string_view key, std::string *out)
 	}
 
 	if (limit != 0) {
-		std::string trimmed;
-		if (limit > 0) {
-			trimmed = format_trim_left(value, (u_int)limit);
-			if (marker != nullptr && trimmed != value)
+		std::string trimmed = format_trim(value, limit);
+		if (marker != nullptr && trimmed != value) {
+			if (limit > 0)
 				trimmed += marker;
-		} else {
-			trimmed = format_trim_right(value, (u_int)-limit);
-			if (marker != nullptr && trimmed != value)
+			else
 				trimmed.insert(0, marker);
 		}
 		value = std::move(trimmed);

@@ -150,3 +150,8 @@ void format_job_timer_start();
 // has.
 void format_defaults_client_build(format_tree *ft, client *c);
 void format_defaults_session_build(format_tree *ft, session *s);
+
+// The "=N" modifier: the first limit display columns of value for a
+// positive limit, the last -limit for a negative one. Each build trims in
+// its own way (format_trim_current.cpp here).
+std::string format_trim(std::string_view value, long long limit);

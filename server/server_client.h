@@ -76,6 +76,7 @@ constexpr uint32_t CLIENT_STATUS_OFF = 0x800000;
 constexpr uint32_t CLIENT_REDRAW_STATUS_ALWAYS = 0x1000000;
 constexpr uint32_t CLIENT_REDRAW_OVERLAY = 0x2000000;
 constexpr uint32_t CLIENT_NO_OUTPUT = 0x4000000;
+constexpr uint32_t CLIENT_IDENTIFY = 0x8000000;	// older build: pane numbers
 
 constexpr uint32_t CLIENT_REDRAW_ALL = CLIENT_REDRAW_WINDOW |
     CLIENT_REDRAW_STATUS | CLIENT_REDRAW_BORDERS |
@@ -159,6 +160,9 @@ struct client {
 	unique_event message_timer;
 	u_int message_next = 0;
 	std::list<message_entry> message_log;
+	// Where the older build's window list starts: a status column plus
+	// this is a column of the list.
+	int wlmouse = 0;
 
 	// The command prompt: prompt_string is unset while none is open. The
 	// buffer and the saved text end with a character of size 0.
@@ -179,6 +183,12 @@ struct client {
 	overlay_free_cb overlay_free = nullptr;
 	void *overlay_data = nullptr;
 	unique_event overlay_timer;
+
+	// The older build's identify mode (CLIENT_IDENTIFY): its timer, and
+	// what runs when it ends with the pane picked (null for none).
+	unique_event identify_timer;
+	void (*identify_callback)(client *, window_pane *) = nullptr;
+	std::string identify_template;
 
 	struct session *session = nullptr;
 	struct session *last_session = nullptr;
@@ -257,6 +267,9 @@ void server_client_update_latest(client *c);
 // it), 0 when it used or refused it (the caller frees it).
 struct key_event;
 int server_client_handle_key(client *c, key_event *event);
+// Whether identify mode took the key (only the older build has the mode;
+// server_client_key_current.cpp takes none).
+bool server_client_identify_key(client *c, key_event *event);
 void server_client_repeat_timer(int fd, short events, void *arg);
 void server_client_click_timer(int fd, short events, void *arg);
 

@@ -218,32 +218,8 @@ server_client_mouse_place(client *c, mouse_event *m, u_int x, u_int y,
 
 	if (m->statusat != -1 && y >= (u_int)m->statusat &&
 	    y < (u_int)m->statusat + m->statuslines) {
-		// The range under x on that status line decides.
-		style_range *sr = status_get_range(c, x, y - m->statusat);
-		if (sr == nullptr) {
-			*where = key_mouse_place::status_default;
-			return true;
-		}
-		switch (sr->type) {
-		case STYLE_RANGE_NONE:
-			return false;
-		case STYLE_RANGE_LEFT:
-			*where = key_mouse_place::status_left;
-			return true;
-		case STYLE_RANGE_RIGHT:
-			*where = key_mouse_place::status_right;
-			return true;
-		case STYLE_RANGE_WINDOW: {
-			winlink *wl = winlink_find_by_index(&s->windows,
-			    (int)sr->argument);
-			if (wl == nullptr)
-				return false;
-			m->w = (int)wl->window->id;
-			*where = key_mouse_place::status;
-			return true;
-		}
-		}
-		return false;
+		// What is drawn there decides (the build's own status line).
+		return status_mouse_place(c, m, x, y - m->statusat, where);
 	}
 
 	if (m->statusat == 0)
@@ -570,6 +546,8 @@ server_client_handle_key(client *c, key_event *event)
 	// anything else when it is done and the key goes on.
 	if (~c->flags & CLIENT_READONLY) {
 		status_message_clear(c);
+		if (server_client_identify_key(c, event))
+			return 0;
 		if (c->prompt_string.has_value() &&
 		    status_prompt_key(c, event->key) == 0)
 			return 0;

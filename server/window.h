@@ -14,6 +14,7 @@
 #pragma once
 
 #include "server/event_owner.h"
+#include "terminal/grid.h"
 
 #include <sys/time.h>
 #include <sys/types.h>
@@ -54,6 +55,12 @@ struct winlink {
 	struct session *session = nullptr;
 	struct window *window = nullptr;
 	int flags = 0;
+
+	// The older build's status line keeps each window's text as last
+	// drawn, its width and its style.
+	std::string status_text;
+	u_int status_width = 0;
+	grid_cell status_cell = grid_default_cell;
 };
 
 struct window {

@@ -418,6 +418,7 @@ draw_borders(screen_redraw_ctx *ctx)
 			tty_putc(tty, (u_char)screen_redraw_cell_letter(kind));
 		}
 	}
+	screen_redraw_draw_window_size(ctx);
 }
 
 void
@@ -451,8 +452,10 @@ draw_panes(screen_redraw_ctx *ctx)
 	window *w = redraw_step(ctx, "screen_redraw_draw_panes");
 
 	for (window_pane *wp : w->panes) {
-		if (window_pane_visible(wp))
-			draw_pane(ctx, wp);
+		if (!window_pane_visible(wp))
+			continue;
+		draw_pane(ctx, wp);
+		screen_redraw_draw_pane_number(ctx, wp);
 	}
 }
 

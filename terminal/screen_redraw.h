@@ -80,6 +80,13 @@ bool screen_redraw_check_is(u_int px, u_int py, screen_redraw_cell kind,
     int pane_status, window *w, window_pane *wantwp, window_pane *wp);
 
 void screen_redraw_set_context(client *c, screen_redraw_ctx *ctx);
+
+// What a build adds to the picture (nothing in the current build,
+// screen_redraw_current.cpp): drawn with the borders, in the terminal area
+// a smaller window leaves uncovered; and over each visible pane once its
+// contents are drawn.
+void screen_redraw_draw_window_size(screen_redraw_ctx *ctx);
+void screen_redraw_draw_pane_number(screen_redraw_ctx *ctx, window_pane *wp);
 // Repaints what the client's redraw flags ask for; the caller clears them.
 void screen_redraw_screen(client *c);
 // Repaints one pane (not while an overlay is up).

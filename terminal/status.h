@@ -25,7 +25,9 @@
 #include <string>
 
 struct client;
+struct mouse_event;
 struct session;
+enum class key_mouse_place : unsigned;
 
 constexpr u_int STATUS_LINES_LIMIT = 5;
 
@@ -48,6 +50,8 @@ struct status_line {
 
 void status_init(client *c);
 void status_free(client *c);
+// Lines from first on keep no text or ranges.
+void status_forget_lines(status_line *sl, u_int first);
 
 // Caches the session's status line count and position from its options.
 void status_update_saved(session *s);
@@ -62,8 +66,16 @@ style_range *status_get_range(client *c, u_int x, u_int y);
 void status_timer_start(client *c);
 void status_timer_start_all();
 
+// Each build draws its own status line (status_current.cpp, and the
+// older build's single line) and says what a click on it hits.
+//
 // Draws the status lines into the status screen; whether it changed.
 bool status_redraw(client *c);
+// What column x of status line `line` is for the mouse: false when a
+// click there makes no key; otherwise the place, and in m->w the window
+// it names, if any.
+bool status_mouse_place(client *c, mouse_event *m, u_int x, u_int line,
+    key_mouse_place *where);
 void status_push_screen(client *c);
 void status_pop_screen(client *c);
 
