@@ -1,6 +1,9 @@
 // What the older build draws beyond panes and borders: the size of a
-// window smaller than the terminal, and the pane numbers of identify mode.
+// window smaller than the terminal, and the pane numbers of identify mode;
+// and its pane status lines, written with its own style markup.
 #include "terminal/screen_redraw.h"
+
+#include "older/status.h"
 
 #include "modes/window_clock.h"
 #include "server/options.h"
@@ -152,4 +155,11 @@ screen_redraw_draw_pane_number(screen_redraw_ctx *ctx, window_pane *wp)
 		tty_putn(tty, size.data(), size.size(), (u_int)size.size());
 	}
 	tty_cursor(tty, 0, 0);
+}
+
+void
+screen_redraw_draw_pane_status_text(screen_write_ctx *ctx,
+    const grid_cell *gc, u_int width, const std::string &text)
+{
+	screen_write_cnputs(ctx, width, gc, "%s", text.c_str());
 }

@@ -10,7 +10,6 @@
 #include "server/session.h"
 #include "server/window.h"
 #include "server/window_pane.h"
-#include "terminal/format_draw.h"
 #include "terminal/screen_write.h"
 #include "terminal/status.h"
 #include "terminal/status_prompt.h"
@@ -297,7 +296,7 @@ make_pane_status(client *c, window *w, window_pane *wp)
 		for (u_int i = 0; i < width; i++)
 			screen_write_putc(&ctx, &line, 'q');
 		screen_write_cursormove(&ctx, 0, 0, 0);
-		format_draw(&ctx, &gc, width, expanded, nullptr);
+		screen_redraw_draw_pane_status_text(&ctx, &gc, width, expanded);
 		screen_write_stop(&ctx);
 	}
 

@@ -8,9 +8,12 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 struct client;
+struct grid_cell;
+struct screen_write_ctx;
 struct window;
 struct window_pane;
 
@@ -87,6 +90,11 @@ void screen_redraw_set_context(client *c, screen_redraw_ctx *ctx);
 // contents are drawn.
 void screen_redraw_draw_window_size(screen_redraw_ctx *ctx);
 void screen_redraw_draw_pane_number(screen_redraw_ctx *ctx, window_pane *wp);
+// Writes a pane status line's expanded text, with its style directives,
+// over width columns from the cursor in style gc: each build has its own
+// markup (format drawing in the current one).
+void screen_redraw_draw_pane_status_text(screen_write_ctx *ctx,
+    const grid_cell *gc, u_int width, const std::string &text);
 // Repaints what the client's redraw flags ask for; the caller clears them.
 void screen_redraw_screen(client *c);
 // Repaints one pane (not while an overlay is up).

@@ -1,14 +1,19 @@
-// Identify mode of the older build's display-panes: how long it lasts, the
-// digit keys that pick a pane, and the pane numbers drawn while it is on.
+// What the older build shows on an attached client beyond its status line:
+// identify mode of display-panes (how long it lasts, the digit keys that
+// pick a pane, the pane numbers drawn while it is on), the size of a window
+// smaller than the terminal, and pane status lines in the older markup.
 #include "../unit/command_world.h"
 
 #include "older/identify.h"
+#include "server/options_table.h"
 #include "server/server_fn.h"
 #include "server/xmalloc.h"
 #include "terminal/screen_redraw.h"
 #include "terminal/tty_keys.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -73,6 +78,20 @@ protected:
 			delete event;
 		settle();
 		return queued != 0;
+	}
+
+	// What a full redraw of c writes to its terminal.
+	std::string
+	drawn()
+	{
+		c->flags |= CLIENT_REDRAW_ALL;
+		screen_redraw_screen(c);
+		std::string out;
+		test_loop_until([&] {
+			out += ptys.back()->read_all();
+			return evbuffer_get_length(c->tty.out.get()) == 0;
+		});
+		return out + ptys.back()->read_all();
 	}
 
 	bool
@@ -160,20 +179,8 @@ TEST_F(OlderIdentify, BadDelayIsAnError)
 
 TEST_F(OlderIdentify, PaneNumbersAreDrawnWhileOn)
 {
-	window *w = s->curw->window;
-	window_pane *wp = w->panes[0];
+	window_pane *wp = s->curw->window->panes[0];
 	std::string size = xstrformat("%ux%u", wp->sx, wp->sy);
-	auto drawn = [&] {
-		c->flags |= CLIENT_REDRAW_ALL;
-		screen_redraw_screen(c);
-		std::string out;
-		test_loop_until([&] {
-			out += ptys.back()->read_all();
-			return evbuffer_get_length(c->tty.out.get()) == 0;
-		});
-		out += ptys.back()->read_all();
-		return out;
-	};
 	ASSERT_GE(wp->sx, 6u);
 	ASSERT_GE(wp->sy, 6u);
 	drawn();
@@ -182,6 +189,72 @@ TEST_F(OlderIdentify, PaneNumbersAreDrawnWhileOn)
 	EXPECT_NE(drawn().find(size), std::string::npos) << size;
 	press('q');
 	EXPECT_EQ(drawn().find(size), std::string::npos) << size;
+}
+
+// The force options of the older option table, for a window set of their
+// own: the table this test links may lack them.
+const options_table_row force_rows[] = {
+	{ .name = "force-width", .type = OPTIONS_TABLE_NUMBER,
+	  .scope = OPTIONS_TABLE_WINDOW, .maximum = INT_MAX },
+	{ .name = "force-height", .type = OPTIONS_TABLE_NUMBER,
+	  .scope = OPTIONS_TABLE_WINDOW, .maximum = INT_MAX },
+};
+
+TEST_F(OlderIdentify, ASmallerWindowShowsItsSizeAndWhy)
+{
+	window *w = s->curw->window;
+	window_resize(w, 30, 10, 0, 0);
+	const struct {
+		long long width;	// -1: no such option
+		long long height;
+		const char *why;
+	} cases[] = {
+		{ -1, -1, "a smaller client" },
+		{ 0, 0, "a smaller client" },
+		{ 30, 0, "force-width" },
+		{ 0, 10, "force-height" },
+		{ 30, 10, "force-width, force-height" },
+		{ 50, 10, "force-height" },	// not what sized it
+	};
+	for (const auto &t : cases) {
+		SCOPED_TRACE(t.why);
+		for (const options_table_row &row : force_rows) {
+			long long v = &row == force_rows ? t.width : t.height;
+			if (options_entry *o = options_get_only(w->options,
+			    row.name))
+				options_remove(o);
+			if (v != -1) {
+				options_default(w->options, &row);
+				options_set_number(w->options, row.name, v);
+			}
+		}
+		std::string want = xstrformat("(size 30x10 from %s)", t.why);
+		EXPECT_NE(drawn().find(want), std::string::npos) << want;
+	}
+
+	// A window as large as the terminal has no room for it.
+	window_resize(w, c->tty.sx, c->tty.sy - 1, 0, 0);
+	EXPECT_EQ(drawn().find("(size"), std::string::npos);
+}
+
+TEST_F(OlderIdentify, PaneStatusLinesUseTheOlderMarkup)
+{
+	window *w = s->curw->window;
+	options_set_number(w->options, "pane-border-status", PANE_STATUS_TOP);
+	options_set_string(w->options, "pane-border-format", false,
+	    "x#[fg=red]y#[bold");
+	drawn();
+	window_pane *wp = w->panes[0];
+	ASSERT_GE(wp->status_size, 4);
+	grid_cell x, y, after;
+	grid_view_get_cell(wp->status_screen.grid, 0, 0, &x);
+	grid_view_get_cell(wp->status_screen.grid, 1, 0, &y);
+	grid_view_get_cell(wp->status_screen.grid, 2, 0, &after);
+	EXPECT_EQ(x.data.data[0], 'x');
+	EXPECT_EQ(y.data.data[0], 'y');
+	EXPECT_EQ(y.fg, 1);
+	// The unterminated markup ends the text; the line goes on.
+	EXPECT_EQ(after.data.data[0], 'q');
 }
 
 }
