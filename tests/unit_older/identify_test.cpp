@@ -145,10 +145,10 @@ TEST_F(OlderIdentify, ADigitPicksThePane)
 	EXPECT_EQ(w->active, w->panes[1]);
 
 	// A number with no pane ends the mode picking none.
-	display_panes({ "-d", "0" });
+	display_panes({ "-d", "0", "set-option -g @picked '%%'" });
 	EXPECT_FALSE(press('7'));
 	EXPECT_FALSE(identifying());
-	EXPECT_EQ(w->active, w->panes[1]);
+	EXPECT_EQ(options_get(global_s_options, "@picked"), nullptr);
 
 	// The template is run for the pane picked.
 	display_panes({ "-d", "0", "set-option -g @picked '%%'" });

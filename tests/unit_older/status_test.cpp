@@ -166,10 +166,13 @@ TEST_F(OlderStatus, ArrowsAreReversedForAlertsHiddenBehindThem)
 	EXPECT_FALSE(cell(&c->status.screen, 3).attr & GRID_ATTR_REVERSE);
 	EXPECT_FALSE(cell(&c->status.screen, 12).attr & GRID_ATTR_REVERSE);
 
-	// A bell in window 0 is hidden on the left, activity in 3 on the
-	// right; an alert in a window that shows marks nothing.
-	winlink_find_by_index(&s->windows, 0)->flags |= WINLINK_BELL;
+	// An alert in a window that shows marks nothing; a bell in window 0
+	// is hidden on the left, activity in 3 on the right.
 	winlink_find_by_index(&s->windows, 1)->flags |= WINLINK_SILENCE;
+	status_redraw(c);
+	EXPECT_FALSE(cell(&c->status.screen, 3).attr & GRID_ATTR_REVERSE);
+	EXPECT_FALSE(cell(&c->status.screen, 12).attr & GRID_ATTR_REVERSE);
+	winlink_find_by_index(&s->windows, 0)->flags |= WINLINK_BELL;
 	EXPECT_TRUE(status_redraw(c));
 	EXPECT_TRUE(cell(&c->status.screen, 3).attr & GRID_ATTR_REVERSE);
 	EXPECT_FALSE(cell(&c->status.screen, 12).attr & GRID_ATTR_REVERSE);
