@@ -24,10 +24,14 @@ def status_is(screen, text):
 
 
 def start(older_ferl, cols, rows=8):
-    older_ferl.config.write_text(CONFIG)
     screen = older_ferl.spawn("new-session", "-s", "s", "-n", "aaa",
                               "sleep 100000", cols=cols, rows=rows)
     wait_attached(older_ferl)
+    # Sourced once attached: the configuration file is loaded only when the
+    # first client is the only one, which the wait above may spoil.
+    settings = older_ferl.tmpdir / "status.conf"
+    settings.write_text(CONFIG)
+    assert older_ferl.run("source-file", str(settings)).status == 0
     return screen
 
 
@@ -41,17 +45,17 @@ def test_status_line_scrolls_to_the_current_window(older_ferl):
     screen.resize(16, 8)
     older_ferl.run("refresh-client", "-S")
     status_is(screen, "[L]0:aaa 1:b>[R]")
-    older_ferl.run("select-window", "-t", ":3")
-    status_is(screen, "[L]<ccc 3:ddd[R]")
     older_ferl.run("select-window", "-t", ":1")
     status_is(screen, "[L]<aa 1:bbb>[R]")
+    older_ferl.run("select-window", "-t", ":3")
+    status_is(screen, "[L]<ccc 3:ddd[R]")
 
-    # A click on what shows of window 0 selects it, scrolled as it is.
+    # A click lands on the window drawn there, scrolled as the list is.
     older_ferl.run("set", "-g", "mouse", "on")
-    screen.send("\033[<0;5;8M\033[<0;5;8m")
-    status_is(screen, "[L]0:aaa 1:b>[R]")
+    screen.send("\033[<0;6;8M\033[<0;6;8m")
+    status_is(screen, "[L]<bb 2:ccc>[R]")
     assert older_ferl.run("display-message", "-p", "#{window_index}"
-                          ).stdout.strip() == "0"
+                          ).stdout.strip() == "2"
 
     # Both sides fill a terminal that narrow: the line is blank.
     screen.resize(6, 8)
