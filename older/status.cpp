@@ -13,7 +13,11 @@
 #include "terminal/status.h"
 
 #include <algorithm>
+#include <climits>
 #include <ctime>
+
+// The wlmouse of a line that shows no window list: no column maps into it.
+static constexpr int STATUS_NO_LIST = INT_MIN / 2;
 
 std::string
 status_replace(client *c, winlink *wl, const char *fmt, time_t t)
@@ -295,7 +299,9 @@ status_redraw(client *c)
 		if (width != 0 && width > left.len + right.len)
 			avail = width - left.len - right.len;
 	}
-	// With no room between the two sides the line stays blank.
+	// With no room between the two sides the line stays blank, and a
+	// click on it hits no window (until a list is drawn again).
+	c->wlmouse = STATUS_NO_LIST;
 	if (avail != 0)
 		status_draw_line(c, s, &ctx, stdgc, left, right, avail, t);
 	screen_write_stop(&ctx);

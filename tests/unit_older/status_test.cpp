@@ -137,6 +137,11 @@ TEST_F(OlderStatus, WindowListScrollsBetweenTheSidesWithArrows)
 		client *c = attached(t.width);
 		status_redraw(c);
 		EXPECT_EQ(row(&c->status.screen), t.line);
+		// A blank line has no window to click on.
+		if (t.line[0] == ' ') {
+			for (u_int x = 0; x < t.width; x++)
+				EXPECT_EQ(status_get_window_at(c, x), nullptr);
+		}
 		EXPECT_FALSE(status_redraw(c));	// nothing changed
 	}
 }
