@@ -5,11 +5,9 @@
 #include "commands/cmd_find.h"
 #include "commands/cmd_queue.h"
 #include "server/display_panes.h"
-#include "server/options.h"
 #include "server/server_client.h"
 #include "server/session.h"
 
-#include <climits>
 
 static cmd_retval cmd_display_panes_exec(cmd *, cmdq_item *);
 
@@ -37,17 +35,8 @@ cmd_display_panes_exec(cmd *self, cmdq_item *item)
 		return CMD_RETURN_NORMAL;
 
 	u_int delay;
-	if (args_has(a, 'd')) {
-		std::string cause;
-		delay = (u_int)args_strtonum(a, 'd', 0, UINT_MAX, &cause);
-		if (!cause.empty()) {
-			cmdq_error(item, "delay %s", cause.c_str());
-			return CMD_RETURN_ERROR;
-		}
-	} else {
-		delay = (u_int)options_get_number(tc->session->options,
-		    "display-panes-time");
-	}
+	if (!display_panes_delay(item, a, tc, &delay))
+		return CMD_RETURN_ERROR;
 
 	const char *template_ = a->argv.empty() ? "select-pane -t '%%'" :
 	    a->argv[0].c_str();

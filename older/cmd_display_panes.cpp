@@ -3,15 +3,8 @@
 #include "older/identify.h"
 
 #include "commands/cmd.h"
-#include "commands/cmd_parse.h"
-#include "commands/cmd_queue.h"
-#include "server/options.h"
+#include "server/display_panes.h"
 #include "server/server_client.h"
-#include "server/session.h"
-#include "server/window_pane.h"
-#include "server/xmalloc.h"
-
-#include <climits>
 
 static cmd_retval cmd_display_panes_older_exec(cmd *, cmdq_item *);
 
@@ -32,13 +25,8 @@ cmd_display_panes_callback(client *c, window_pane *wp)
 	std::string template_ = std::move(c->identify_template);
 	c->identify_template.clear();
 	c->identify_callback = nullptr;
-	if (wp == nullptr)
-		return;
-
-	std::string target = xstrformat("%%%u", wp->id);
-	std::string line = cmd_template_replace(template_.c_str(),
-	    target.c_str(), 1);
-	cmd_parse_and_append(line.c_str(), c);
+	if (wp != nullptr)
+		display_panes_run(c, template_, wp);
 }
 
 static cmd_retval
@@ -54,17 +42,8 @@ cmd_display_panes_older_exec(cmd *self, cmdq_item *item)
 		return CMD_RETURN_NORMAL;
 
 	u_int delay;
-	if (args_has(a, 'd')) {
-		std::string cause;
-		delay = (u_int)args_strtonum(a, 'd', 0, UINT_MAX, &cause);
-		if (!cause.empty()) {
-			cmdq_error(item, "delay %s", cause.c_str());
-			return CMD_RETURN_ERROR;
-		}
-	} else {
-		delay = (u_int)options_get_number(c->session->options,
-		    "display-panes-time");
-	}
+	if (!display_panes_delay(item, a, c, &delay))
+		return CMD_RETURN_ERROR;
 
 	c->identify_template = a->argv.empty() ? "select-pane -t '%%'" :
 	    a->argv[0];

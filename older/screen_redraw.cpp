@@ -4,13 +4,11 @@
 #include "terminal/screen_redraw.h"
 
 #include "older/status.h"
-
-#include "modes/window_clock.h"
+#include "server/display_panes.h"
 #include "server/options.h"
 #include "server/server_client.h"
 #include "server/session.h"
 #include "server/window.h"
-#include "server/window_pane.h"
 #include "server/xmalloc.h"
 #include "terminal/tty.h"
 
@@ -66,95 +64,11 @@ screen_redraw_draw_window_size(screen_redraw_ctx *ctx)
 	tty_putn(tty, msg.data(), msg.size(), len);
 }
 
-// The columns of a run of size cells at window position pos that a view
-// at offset off, count cells long, shows: where they start in the view and
-// how many there are.
-static void
-screen_redraw_visible(u_int pos, u_int size, u_int off, u_int count,
-    u_int *start, u_int *n)
-{
-	if (pos >= off && pos + size <= off + count) {
-		*start = pos - off;
-		*n = size;
-	} else if (pos < off && pos + size > off + count) {
-		*start = 0;
-		*n = count;
-	} else if (pos < off) {
-		*start = 0;
-		*n = size - (off - pos);
-	} else {
-		*start = pos - off;
-		*n = count - *start;
-	}
-}
-
 void
 screen_redraw_draw_pane_number(screen_redraw_ctx *ctx, window_pane *wp)
 {
-	client *c = ctx->c;
-	if (~c->flags & CLIENT_IDENTIFY)
-		return;
-	tty *tty = &c->tty;
-	window *w = wp->window;
-
-	if (wp->xoff + wp->sx <= ctx->ox || wp->xoff >= ctx->ox + ctx->sx ||
-	    wp->yoff + wp->sy <= ctx->oy || wp->yoff >= ctx->oy + ctx->sy)
-		return;
-	u_int xoff, sx, yoff, sy;
-	screen_redraw_visible(wp->xoff, wp->sx, ctx->ox, ctx->sx, &xoff, &sx);
-	screen_redraw_visible(wp->yoff, wp->sy, ctx->oy, ctx->sy, &yoff, &sy);
-	if (ctx->statustop)
-		yoff += ctx->statuslines;
-
-	u_int idx;
-	if (window_pane_index(wp, &idx) != 0)
-		return;
-	std::string label = xstrformat("%u", idx);
-	u_int len = (u_int)label.size();
-	if (sx < len)
-		return;
-	int colour = (int)options_get_number(c->session->options,
-	    wp == w->active ? "display-panes-active-colour" :
-	    "display-panes-colour");
-
-	grid_cell gc = grid_default_cell;
-	gc.flags |= GRID_FLAG_NOPALETTE;
-	if (sx < len * 6 || sy < 5) {
-		gc.fg = colour;
-		tty_attributes(tty, &gc, nullptr);
-		tty_cursor(tty, xoff + sx / 2 - len / 2, yoff + sy / 2);
-		tty_putn(tty, label.data(), len, len);
-		tty_cursor(tty, 0, 0);
-		return;
-	}
-
-	// Big digits, the clock's, each filled cell a blank in the colour.
-	u_int px = xoff + sx / 2 - 3 * len, py = yoff + sy / 2 - 2;
-	gc.bg = colour;
-	tty_attributes(tty, &gc, nullptr);
-	for (char ch : label) {
-		const auto &glyph = window_clock_table[ch - '0'];
-		for (u_int j = 0; j < 5; j++) {
-			for (u_int i = 0; i < 5; i++) {
-				if (!glyph[j][i])
-					continue;
-				tty_cursor(tty, px + i, py + j);
-				tty_putc(tty, ' ');
-			}
-		}
-		px += 6;
-	}
-
-	std::string size = xstrformat("%ux%u", wp->sx, wp->sy);
-	if (sy >= 6 && sx >= size.size()) {
-		gc = grid_default_cell;
-		gc.flags |= GRID_FLAG_NOPALETTE;
-		gc.fg = colour;
-		tty_attributes(tty, &gc, nullptr);
-		tty_cursor(tty, xoff + sx - (u_int)size.size(), yoff);
-		tty_putn(tty, size.data(), size.size(), (u_int)size.size());
-	}
-	tty_cursor(tty, 0, 0);
+	if (ctx->c->flags & CLIENT_IDENTIFY)
+		display_panes_draw_pane(ctx, wp);
 }
 
 void

@@ -1,5 +1,6 @@
 #include "server/display_panes.h"
 
+#include "commands/args.h"
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
@@ -15,6 +16,7 @@
 #include "terminal/tty.h"
 #include "terminal/tty_keys.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -46,6 +48,17 @@ display_panes_clip(u_int off, u_int size, u_int view_off, u_int view_size,
 		*length = view_size - *start;
 	}
 	return true;
+}
+
+void
+display_panes_free(client *c)
+{
+	auto *data = static_cast<display_panes_data *>(c->overlay_data);
+	if (data->item != nullptr)
+		cmdq_continue(data->item);
+	delete data;
+}
+
 }
 
 void
@@ -116,17 +129,6 @@ display_panes_draw_pane(screen_redraw_ctx *ctx, window_pane *wp)
 }
 
 void
-display_panes_free(client *c)
-{
-	auto *data = static_cast<display_panes_data *>(c->overlay_data);
-	if (data->item != nullptr)
-		cmdq_continue(data->item);
-	delete data;
-}
-
-}
-
-void
 display_panes_draw(client *c, screen_redraw_ctx *ctx)
 {
 	if (c->session == nullptr)
@@ -153,11 +155,34 @@ display_panes_key(client *c, key_event *event)
 		return 1;
 	server_unzoom_window(w);
 
+	display_panes_run(c, data->template_, wp);
+	return 1;
+}
+
+void
+display_panes_run(client *c, const std::string &template_, window_pane *wp)
+{
 	std::string id = "%" + std::to_string(wp->id);
-	std::string command = cmd_template_replace(data->template_.c_str(),
+	std::string command = cmd_template_replace(template_.c_str(),
 	    id.c_str(), 1);
 	cmd_parse_and_append(command.c_str(), c);
-	return 1;
+}
+
+bool
+display_panes_delay(cmdq_item *item, const args *a, client *c, u_int *delay)
+{
+	if (!args_has(a, 'd')) {
+		*delay = (u_int)options_get_number(c->session->options,
+		    "display-panes-time");
+		return true;
+	}
+	std::string cause;
+	*delay = (u_int)args_strtonum(a, 'd', 0, UINT_MAX, &cause);
+	if (!cause.empty()) {
+		cmdq_error(item, "delay %s", cause.c_str());
+		return false;
+	}
+	return true;
 }
 
 void
