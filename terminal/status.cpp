@@ -77,18 +77,6 @@ status_at_line(client *c)
 	return (int)c->tty.sy - (int)s->statuslines;
 }
 
-style_range *
-status_get_range(client *c, u_int x, u_int y)
-{
-	if (y >= STATUS_LINES_LIMIT)
-		return nullptr;
-	for (style_range &sr : c->status.entries[y].ranges) {
-		if (x >= sr.start && x < sr.end)
-			return &sr;
-	}
-	return nullptr;
-}
-
 static void
 status_timer_callback(evutil_socket_t, short, void *arg)
 {

@@ -60,8 +60,6 @@ void status_update_saved(session *s);
 u_int status_line_size(client *c);
 // The first terminal row of the status area, -1 when there is none.
 int status_at_line(client *c);
-// The range at column x of status line y, or null.
-style_range *status_get_range(client *c, u_int x, u_int y);
 
 void status_timer_start(client *c);
 void status_timer_start_all();
@@ -76,6 +74,9 @@ bool status_redraw(client *c);
 // it names, if any.
 bool status_mouse_place(client *c, mouse_event *m, u_int x, u_int line,
     key_mouse_place *where);
+// The current build's lines keep their clickable ranges: the range at
+// column x of status line y, or null.
+style_range *status_get_range(client *c, u_int x, u_int y);
 void status_push_screen(client *c);
 void status_pop_screen(client *c);
 

@@ -98,6 +98,18 @@ status_redraw(client *c)
 	return force || changed;
 }
 
+style_range *
+status_get_range(client *c, u_int x, u_int y)
+{
+	if (y >= STATUS_LINES_LIMIT)
+		return nullptr;
+	for (style_range &sr : c->status.entries[y].ranges) {
+		if (x >= sr.start && x < sr.end)
+			return &sr;
+	}
+	return nullptr;
+}
+
 bool
 status_mouse_place(client *c, mouse_event *m, u_int x, u_int line,
     key_mouse_place *where)
