@@ -19,9 +19,10 @@ struct cmd_parse_input;
 // commands. Its '#'s are doubled in the prompt, so the format expansion of
 // the new name gives them back as they were instead of running a "#()" the
 // name holds.
+#define KEY_BINDINGS_RENAME_INPUT(input, command) \
+	"command-prompt -I'" input "' '" command " -- \"%%%\"'"
 #define KEY_BINDINGS_RENAME(variable, command) \
-	"command-prompt -I'#{s/(#)/\\1\\1/:" variable "}' " \
-	"'" command " -- \"%%%\"'"
+	KEY_BINDINGS_RENAME_INPUT("#{s/(#)/\\1\\1/:" variable "}", command)
 
 struct key_bindings_default_entry {
 	const char *key;

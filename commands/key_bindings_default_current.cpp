@@ -3,6 +3,13 @@
 
 #include <iterator>
 
+// A menu expands its items' commands before parsing them, which would put
+// the name itself between the quotes: l: hands the prompt the same format
+// as the rename keys, so the name never reaches the parser.
+#define KEY_BINDINGS_MENU_RENAME(variable, command) \
+	KEY_BINDINGS_RENAME_INPUT("#{l:#{s/(#)/\\1\\1/:" variable "}}", \
+	command)
+
 // The menus that the default bindings pop up: label, key and command of
 // each item ('' alone is a separator). Labels are formats; an item whose
 // label expands to nothing is left out.
@@ -12,7 +19,7 @@
 	" ''" \
 	" 'Renumber' 'N' {move-window -r}" \
 	" 'Rename' 'r' {" \
-	KEY_BINDINGS_RENAME("session_name", "rename-session") "}" \
+	KEY_BINDINGS_MENU_RENAME("session_name", "rename-session") "}" \
 	" ''" \
 	" 'New Session' 's' {new-session}" \
 	" 'New Window' 'w' {new-window}"
@@ -25,7 +32,7 @@
 	" 'Respawn' 'R' {respawn-window -k}" \
 	" '#{?pane_marked,Unmark,Mark}' 'm' {select-pane -m}" \
 	" 'Rename' 'n' {" \
-	KEY_BINDINGS_RENAME("window_name", "rename-window") "}" \
+	KEY_BINDINGS_MENU_RENAME("window_name", "rename-window") "}" \
 	" ''" \
 	" 'New After' 'w' {new-window -a}" \
 	" 'New At End' 'W' {new-window}"

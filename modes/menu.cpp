@@ -7,10 +7,17 @@
 #include "commands/key_string.h"
 #include "server/server_client.h"
 #include "server/log.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
 #include "terminal/format_draw.h"
 #include "terminal/mouse_event.h"
 #include "terminal/screen_write.h"
+#include "terminal/screen_redraw.h"
 #include "terminal/screen_write_menu.h"
+#include "terminal/status.h"
+#include "terminal/tty.h"
+#include "terminal/tty_keys.h"
 
 menu *
 menu_create(const char *title)
@@ -107,15 +114,78 @@ menu_prepare(menu *m, int flags, cmdq_item *item, u_int px, u_int py,
 	return md;
 }
 
-int
-menu_display(menu *m, int, cmdq_item *, u_int, u_int, client *c,
-    cmd_find_state *, menu_choice_cb, void *)
+// The overlay's operations on the client's menu.
+static void
+menu_overlay_draw(client *c, screen_redraw_ctx *)
 {
-	// Showing a menu needs a client overlay, which client terminals do
-	// not offer yet: every menu is refused and stays the caller's.
-	log_debug("%s: %s: no overlay for menu \"%s\"", __func__,
-	    c != nullptr ? c->name.c_str() : "none", m->title.c_str());
-	return -1;
+	auto *md = static_cast<menu_data *>(c->overlay_data);
+	tty *tty = &c->tty;
+
+	menu_draw_screen(md);
+	for (u_int i = 0; i < screen_size_y(&md->s); i++) {
+		tty_draw_line(tty, nullptr, &md->s, 0, i, screen_size_x(&md->s),
+		    md->px, md->py + i);
+	}
+
+	// The highlight follows the pointer.
+	if (~md->flags & MENU_NOMOUSE)
+		tty_update_mode(tty, (tty->mode & ~MODE_MOUSE_ANY) |
+		    MODE_MOUSE_ALL, nullptr);
+}
+
+static int
+menu_overlay_key(client *c, key_event *event)
+{
+	auto *md = static_cast<menu_data *>(c->overlay_data);
+	int choice = md->choice;
+
+	if (menu_key_cb(md, event->key, &event->m) != 0)
+		return 1;
+	if (md->choice != choice)
+		c->flags |= CLIENT_REDRAW_OVERLAY;
+	return 0;
+}
+
+static void
+menu_overlay_free(client *c)
+{
+	menu_free_cb(static_cast<menu_data *>(c->overlay_data));
+}
+
+void
+menu_pane_position(client *c, window_pane *wp, u_int *x, u_int *y)
+{
+	u_int ox = 0, oy = 0, sx, sy;
+	if (c->session != nullptr && c->session->curw != nullptr)
+		tty_window_offset(&c->tty, &ox, &oy, &sx, &sy);
+	long tx = (long)wp->xoff + *x - ox, ty = (long)wp->yoff + *y - oy;
+	if (status_at_line(c) == 0)
+		ty += status_line_size(c);
+	*x = tx > 0 ? (u_int)tx : 0;
+	*y = ty > 0 ? (u_int)ty : 0;
+}
+
+int
+menu_display(menu *m, int flags, cmdq_item *item, u_int px, u_int py,
+    client *c, cmd_find_state *fs, menu_choice_cb cb, void *data)
+{
+	// Only an attached terminal shows a menu, and answers it.
+	if (c == nullptr || c->session == nullptr ||
+	    (c->flags & CLIENT_CONTROL)) {
+		log_debug("%s: no terminal for menu \"%s\"", __func__,
+		    m->title.c_str());
+		return -1;
+	}
+	if (c->tty.sx < m->width + 4 || c->tty.sy < m->count + 2) {
+		log_debug("%s: %s: no room for menu \"%s\"", __func__,
+		    c->name.c_str(), m->title.c_str());
+		return -1;
+	}
+
+	menu_data *md = menu_prepare(m, flags, item, px, py, c, fs, cb, data);
+	server_client_set_overlay(c, 0, menu_overlay_draw, menu_overlay_key,
+	    menu_overlay_free, md);
+	return 0;
 }
 
 void
@@ -176,6 +246,15 @@ menu_choose(menu_data *md, int i)
 	}
 	if (!line.command.has_value())
 		return 1;
+
+	// The command was made for the menu's target: when that has gone
+	// while the menu showed, the command would act on whatever is current
+	// instead (another pane to kill, say), so it is not run.
+	if (!cmd_find_empty_state(&md->fs) && !cmd_find_valid_state(&md->fs)) {
+		log_debug("%s: target of \"%s\" has gone", __func__,
+		    line.command->c_str());
+		return 1;
+	}
 
 	cmd_parse_result pr = cmd_parse_from_string(line.command->c_str(),
 	    nullptr);

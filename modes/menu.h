@@ -21,6 +21,7 @@
 struct client;
 struct cmdq_item;
 struct mouse_event;
+struct window_pane;
 
 // An item handed to a menu; static tables end with a null label.
 struct menu_item {
@@ -74,11 +75,17 @@ void menu_free(menu *m);
 // Whether item i can be chosen (not a separator, not disabled).
 bool menu_item_enabled(const menu *m, u_int i);
 
-// Shows the menu as the client's overlay: 0, or -1 when it cannot be shown
-// (the menu then still belongs to the caller). Client overlays do not exist
-// yet, so every menu is refused for now.
+// Shows the menu as the client's overlay with its box's top-left corner at
+// px, py of the terminal: 0, or -1 when the terminal is too small for it
+// (the menu then still belongs to the caller). MENU_NOMOUSE: opened from
+// the keyboard, so mouse buttons other than the left close it. A chosen
+// item's command runs for the client in the target state fs (or the
+// client's own when fs is null), and not at all once that target has gone.
 int menu_display(menu *m, int flags, cmdq_item *item, u_int px, u_int py,
     client *c, cmd_find_state *fs, menu_choice_cb cb, void *data);
+
+// Turns a position x, y within pane wp into the client's terminal's.
+void menu_pane_position(client *c, window_pane *wp, u_int *x, u_int *y);
 
 // The overlay's operations. The state is made by menu_prepare (which takes
 // the menu); menu_key_cb returns 1 when the menu should close;

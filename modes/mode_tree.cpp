@@ -681,7 +681,10 @@ mode_tree_display_menu(mode_tree_data *mtd, client *c, u_int x, u_int y,
 	auto *mtm = new mode_tree_menu{ mtd, c, line, mti->itemdata };
 	mode_tree_add_ref(mtd);
 
-	u_int px = x >= 2 ? x - 2 : 0, py = y >= 2 ? y - 2 : 0;
+	// At the mouse: x and y are the pane's.
+	u_int px = x, py = y;
+	if (c != nullptr)
+		menu_pane_position(c, mtd->wp, &px, &py);
 	if (menu_display(m, 0, nullptr, px, py, c, nullptr,
 	    mode_tree_menu_callback, mtm) != 0) {
 		menu_free(m);

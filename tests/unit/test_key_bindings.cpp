@@ -348,30 +348,34 @@ TEST_F(KeyBindings, DefaultsInstall)
 	// The rename prompts, each as the user accepts it: the name shown
 	// comes back as one argument of one command (whatever quotes it tries
 	// to close), and that argument expands to the name again (whatever
-	// "#()" it holds is not run).
-	std::vector<cmd *> prompts;
+	// "#()" it holds is not run). A menu expands its item's command as a
+	// format before it parses it; that must not put the name in.
+	std::vector<cmd *> bound;
 	for (const char *key : {"$", ","})
-		prompts.push_back(binding("prefix", key)->cmdlist->commands[0].get());
-	std::vector<cmd_list *> menu_items;
-	for (const std::string &text : renames) {
-		cmd_parse_result pr = cmd_parse_from_string(text.c_str(),
-		    nullptr);
-		ASSERT_EQ(pr.status, CMD_PARSE_SUCCESS) << text;
-		menu_items.push_back(pr.cmdlist);
-		prompts.push_back(pr.cmdlist->commands[0].get());
-	}
+		bound.push_back(binding("prefix", key)->cmdlist->commands[0].get());
 	format_tree *ft = format_create(nullptr, nullptr, FORMAT_TAG_NONE,
 	    FORMAT_NOJOBS);
-	for (cmd *prompt : prompts) {
-		ASSERT_STREQ(prompt->entry->name, "command-prompt");
-		const char *initial = args_get(prompt->args.get(), 'I');
-		ASSERT_NE(initial, nullptr);
-		const std::string &t = prompt->args->argv[0];
-		for (const char *name : {"x';kill-server;'", "x\";kill-server;\"",
-		    "a\\\" \\; kill-server", "$HOME ~ #{session_name}",
-		    "#(touch pwned)#"}) {
-			format_add_text(ft, "window_name", name);
-			format_add_text(ft, "session_name", name);
+	for (const char *name : {"x';kill-server;'", "x\";kill-server;\"",
+	    "a\\\" \\; kill-server", "$HOME ~ #{session_name}",
+	    "#(touch pwned)#", "~root", "a}b{"}) {
+		format_add_text(ft, "window_name", name);
+		format_add_text(ft, "session_name", name);
+
+		std::vector<cmd *> prompts = bound;
+		std::vector<cmd_list *> menu_items;
+		for (const std::string &text : renames) {
+			std::string expanded = format_expand(ft, text);
+			cmd_parse_result pr = cmd_parse_from_string(
+			    expanded.c_str(), nullptr);
+			ASSERT_EQ(pr.status, CMD_PARSE_SUCCESS) << expanded;
+			menu_items.push_back(pr.cmdlist);
+			prompts.push_back(pr.cmdlist->commands[0].get());
+		}
+		for (cmd *prompt : prompts) {
+			ASSERT_STREQ(prompt->entry->name, "command-prompt");
+			const char *initial = args_get(prompt->args.get(), 'I');
+			ASSERT_NE(initial, nullptr);
+			const std::string &t = prompt->args->argv[0];
 			std::string shown = format_expand(ft, initial);
 			std::string line = cmd_template_replace(t.c_str(),
 			    shown.c_str(), 1);
@@ -384,10 +388,10 @@ TEST_F(KeyBindings, DefaultsInstall)
 			EXPECT_EQ(format_expand(ft, argv[0]), name) << line;
 			cmd_list_free(pr.cmdlist);
 		}
+		for (cmd_list *list : menu_items)
+			cmd_list_free(list);
 	}
 	format_free(ft);
-	for (cmd_list *list : menu_items)
-		cmd_list_free(list);
 }
 
 // A mode with its own key table, recording the commands it is sent.
