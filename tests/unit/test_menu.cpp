@@ -209,3 +209,103 @@ TEST_F(MenuTest, QuotedNamesInCommandsStayText)
 }
 
 }
+
+namespace {
+
+// An item's command runs for the menu's target; once that target has gone
+// it runs nowhere, rather than on whatever is current then.
+TEST_F(MenuTest, ItemCommandsRunForTheirTargetOnly)
+{
+	window_pane *here = make_pane();
+	window_pane *gone = make_pane();
+	session *s1 = session_find("s1");
+
+	struct step {
+		window_pane *wp;
+		const char *option;
+	};
+	for (const step &st : { step{ here, "@here" }, step{ gone, "@gone" } }) {
+		cmd_find_state fs;
+		cmd_find_from_winlink_pane(&fs,
+		    st.wp == here ? session_find("s0")->curw : s1->curw, st.wp,
+		    0);
+		menu *m = menu_create("");
+		std::string command = std::string("set-option -w ") +
+		    st.option + " yes";
+		menu_item item = { "Go", 'g', command.c_str() };
+		menu_add_item(m, &item, nullptr, nullptr, &fs);
+		menu_data *md = menu_prepare(m, MENU_NOMOUSE, nullptr, 0, 0,
+		    nullptr, &fs, nullptr, nullptr);
+		if (st.wp == gone) {
+			session_destroy(s1, 0, "test");
+			notified();
+		}
+		EXPECT_EQ(menu_key_cb(md, 'g', nullptr), 1);
+		menu_free_cb(md);
+		while (cmdq_next(nullptr) != 0)
+			;
+	}
+	options *oo = here->window->options;
+	EXPECT_NE(options_get_only(oo, "@here"), nullptr);
+	EXPECT_EQ(options_get_only(oo, "@gone"), nullptr);
+}
+
+// Shown on a client: refused when the terminal is too small (the menu is
+// still the caller's), keys reach it through the client, and whatever ends
+// it (a choice, another overlay, the client's overlays cleared) calls the
+// callback once.
+TEST_F(MenuTest, ShownAsTheClientsOverlay)
+{
+	make_pane();
+	client c;
+	c.session = session_find("s0");
+	c.tty.sx = 20;
+	c.tty.sy = 4;
+
+	auto three = [this]() {
+		return build({ { "A", 'a', nullptr }, { "B", 'b', nullptr },
+		    { "C", 'c', nullptr } });
+	};
+	menu *m = three();
+	EXPECT_EQ(menu_display(m, 0, nullptr, 0, 0, &c, nullptr,
+	    record_choice, &log), -1);
+	EXPECT_EQ(c.overlay_draw, nullptr);
+	menu_free(m);
+
+	c.tty.sy = 5;
+	ASSERT_EQ(menu_display(three(), 0, nullptr, 0, 0, &c, nullptr,
+	    record_choice, &log), 0);
+	ASSERT_NE(c.overlay_draw, nullptr);
+	c.flags = 0;
+	key_event ev;
+	ev.key = KEYC_DOWN;
+	EXPECT_EQ(server_client_handle_key(&c, &ev), 0);
+	EXPECT_TRUE(c.flags & CLIENT_REDRAW_OVERLAY);
+	ev.key = 'b';
+	EXPECT_EQ(server_client_handle_key(&c, &ev), 0);
+	EXPECT_EQ(c.overlay_draw, nullptr);
+	ASSERT_EQ(log.calls.size(), 1u);
+	EXPECT_EQ(log.calls[0].first, 1u);
+
+	// Replaced by another menu, which the client then loses.
+	ASSERT_EQ(menu_display(three(), 0, nullptr, 0, 0, &c, nullptr,
+	    record_choice, &log), 0);
+	ASSERT_EQ(menu_display(three(), 0, nullptr, 0, 0, &c, nullptr,
+	    record_choice, &log), 0);
+	EXPECT_EQ(log.calls.size(), 2u);
+	server_client_clear_overlay(&c);
+	ASSERT_EQ(log.calls.size(), 3u);
+	EXPECT_EQ(log.calls[2].first, (u_int)-1);
+
+	// A control client has no terminal to show it on.
+	c.flags = CLIENT_CONTROL;
+	m = three();
+	EXPECT_EQ(menu_display(m, 0, nullptr, 0, 0, &c, nullptr,
+	    record_choice, &log), -1);
+	menu_free(m);
+	EXPECT_EQ(log.calls.size(), 3u);
+
+	c.session = nullptr;
+}
+
+}
