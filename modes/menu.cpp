@@ -182,6 +182,13 @@ menu_display(menu *m, int flags, cmdq_item *item, u_int px, u_int py,
 		return -1;
 	}
 
+	// Kept inside the terminal: a box past its edge would wrap onto the
+	// lines below (a chooser opens its menus where the mouse is).
+	if (px > c->tty.sx - (m->width + 4))
+		px = c->tty.sx - (m->width + 4);
+	if (py > c->tty.sy - (m->count + 2))
+		py = c->tty.sy - (m->count + 2);
+
 	menu_data *md = menu_prepare(m, flags, item, px, py, c, fs, cb, data);
 	server_client_set_overlay(c, 0, menu_overlay_draw, menu_overlay_key,
 	    menu_overlay_free, md);

@@ -151,7 +151,14 @@ def test_a_chooser_item_menu_shows_at_the_mouse(ferl):
     rows = screen.wait_for("Select")
     assert rows[2].index("Select") > 50
     assert "u" in rows[1][50:]
+    screen.send(b"\x1b")
+    screen.wait_for(lambda rows: "Select" not in "".join(rows))
+    # Near the edge it is moved in to end there.
+    screen.send(b"\x1b[<2;79;2M")
+    rows = screen.wait_for("Select")
+    assert rows[1].endswith("┐") and rows[2].endswith("│")
     # Its key chooses from the keyboard too: Select is Enter.
     screen.send(b"E")
     wait_until(lambda: ok(ferl.run(
         "list-clients", "-F", "#{client_session}")).strip() == "u")
+
