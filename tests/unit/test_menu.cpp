@@ -272,10 +272,14 @@ TEST_F(MenuTest, ShownAsTheClientsOverlay)
 	EXPECT_EQ(c.overlay_draw, nullptr);
 	menu_free(m);
 
+	// Placed past the corner: moved in to end there.
 	c.tty.sy = 5;
-	ASSERT_EQ(menu_display(three(), 0, nullptr, 0, 0, &c, nullptr,
+	ASSERT_EQ(menu_display(three(), 0, nullptr, 30, 9, &c, nullptr,
 	    record_choice, &log), 0);
 	ASSERT_NE(c.overlay_draw, nullptr);
+	auto *md = static_cast<menu_data *>(c.overlay_data);
+	EXPECT_EQ(md->px, 20u - 9);	// "A (a)" and the frame
+	EXPECT_EQ(md->py, 0u);
 	c.flags = 0;
 	key_event ev;
 	ev.key = KEYC_DOWN;
