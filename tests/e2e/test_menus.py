@@ -162,3 +162,22 @@ def test_a_chooser_item_menu_shows_at_the_mouse(ferl):
     wait_until(lambda: ok(ferl.run(
         "list-clients", "-F", "#{client_session}")).strip() == "u")
 
+
+
+def test_a_chooser_menu_outliving_its_chooser_does_nothing(ferl):
+    screen = attach(ferl)
+    ok(ferl.run("new-session", "-d", "-s", "u", "exec sleep 60"))
+    ok(ferl.run("set-option", "-g", "mouse", "on"))
+    ok(ferl.run("split-window", "-h", "-t", "t", "exec sleep 60"))
+    pane = ok(ferl.run("display-message", "-p", "-t", "t",
+                       "#{pane_id}")).strip()
+    ok(ferl.run("choose-tree", "-s", "-t", "t"))
+    screen.wait_for(lambda rows: "u: 1 windows" in rows[1])
+    screen.send(b"\x1b[<2;51;2M")
+    screen.wait_for("Select")
+    # The chooser goes while its menu shows; choosing then is nothing.
+    ok(ferl.run("kill-pane", "-t", pane))
+    screen.send(b"E")
+    screen.wait_for(lambda rows: "Select" not in "".join(rows))
+    assert ok(ferl.run("list-clients", "-F",
+                       "#{client_session}")).strip() == "t"
