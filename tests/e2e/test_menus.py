@@ -59,7 +59,8 @@ def test_prefix_lt_shows_the_window_menu(ferl):
     # Rename: the prompt holds the name as it is, and taking it as it
     # stands leaves the name as it was and runs nothing.
     screen.send(b"n")
-    screen.wait_for(lambda rows: rows[-1].startswith("(rename-window) "))
+    screen.wait_for(lambda rows:
+                    rows[-1].rstrip() == "(rename-window) " + name)
     screen.send(b"\r")
     screen.wait_for(lambda rows: "Swap Left" not in "".join(rows) and
                     "(rename-window)" not in rows[-1])
