@@ -2,6 +2,7 @@
 #include "commands/cmd_table.h"
 
 #include "commands/cmd_queue.h"
+#include "server/build_texts.h"
 #include "server/file.h"
 #include "server/paste.h"
 #include "server/window_pane.h"
@@ -150,7 +151,7 @@ cmd_capture_pane_exec(cmd *self, cmdq_item *item)
 	if (args_has(a, 'p')) {
 		client *c = cmdq_get_client(item);
 		if (!client_file_can_print(c)) {
-			cmdq_error(item, "can't write output to client");
+			cmdq_error(item, "%s", build_text.capture_no_stdout);
 			return CMD_RETURN_ERROR;
 		}
 		client_file_print_buffer(c, buf.data(), buf.size());

@@ -123,21 +123,11 @@ control_write(client *c, const char *fmt, ...)
 	client_file_print_buffer(c, line.data(), line.size());
 }
 
-static client_file *
-control_stdout(client *c)
-{
-	auto it = c->files.find(STDOUT_FILENO);
-	return it == c->files.end() ? nullptr : it->second;
-}
-
 // The program has stopped reading: what it has not been sent is dropped,
-// and its last line says why. The stream then takes nothing more, and the
-// client exits once the line has gone.
-static void
-control_discard(client *c, client_file *cf)
+// and its last line says why. The client exits once the line has gone.
+void
+control_discard(client *c, evbuffer *evb)
 {
-	evbuffer *evb = cf->buffer.get();
-
 	log_debug("%s: %s too far behind (%zu bytes)", __func__,
 	    c->name.c_str(), evbuffer_get_length(evb));
 
@@ -152,19 +142,6 @@ control_discard(client *c, client_file *cf)
 	evbuffer_add_buffer(evb, line.get());
 	static constexpr char last[] = "%exit too far behind\n";
 	evbuffer_add(evb, last, sizeof last - 1);
-	cf->error = ENOBUFS;
 	c->flags |= CLIENT_EXIT;
 	c->retval = 1;
-}
-
-void
-control_flush(client *c)
-{
-	client_file *cf = control_stdout(c);
-	if (cf == nullptr || evbuffer_get_length(cf->buffer.get()) == 0)
-		return;
-	if (cf->error == 0 &&
-	    evbuffer_get_length(cf->buffer.get()) > CONTROL_BUFFER_MAX)
-		control_discard(c, cf);
-	client_file_push(cf);
 }

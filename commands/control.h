@@ -20,6 +20,7 @@
 #include <cstddef>
 
 struct client;
+struct evbuffer;
 struct session;
 struct window;
 struct window_pane;
@@ -35,6 +36,9 @@ void control_write(client *c, const char *fmt, ...)
 // Called by the server loop for every control client: passes on the output
 // the connection can take, and drops a client that is too far behind.
 void control_flush(client *c);
+// Drops the unsent output in evb but for the end of a line already begun,
+// adds "%exit too far behind" and tells the client to exit.
+void control_discard(client *c, evbuffer *evb);
 
 // Pane output, called at once from the pane's input path (notify_input).
 void control_notify_input(client *c, window_pane *wp, const u_char *buf,

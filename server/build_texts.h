@@ -12,6 +12,7 @@ struct build_texts {
 	const char *exit_lost_server;	// why a client ends when its server goes
 
 	// Standard streams and buffers.
+	const char *capture_no_stdout;	// capture-pane -p with nowhere to print
 
 	// Status line, pane borders and the pane numbers.
 

@@ -2,6 +2,7 @@
 
 constinit const build_texts build_text = {
 	.exit_lost_server = "server exited unexpectedly",
+	.capture_no_stdout = "can't write output to client",
 
 	.find_client = "can't find client: %s",
 	.find_session = "can't find session: %s",

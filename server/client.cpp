@@ -479,6 +479,9 @@ client_dispatch_exit_value(imsg *msg)
 static void
 client_dispatch_wait(imsg *msg)
 {
+	if (client_dispatch_stream(msg))
+		return;
+
 	switch (msg->hdr.type) {
 	case MSG_EXIT:
 	case MSG_SHUTDOWN:
@@ -513,25 +516,6 @@ client_dispatch_wait(imsg *msg)
 		break;
 	case MSG_EXITED:
 		proc_exit(client_proc);
-		break;
-	case MSG_STDERR:
-	case MSG_STDIN:
-	case MSG_STDOUT:
-		fprintf(stderr, "server version is too old for client\n");
-		client_exitval = 1;
-		proc_exit(client_proc);
-		break;
-	case MSG_READ_OPEN:
-		client_read_open(msg);
-		break;
-	case MSG_WRITE_OPEN:
-		client_write_open(msg);
-		break;
-	case MSG_WRITE:
-		client_write_data(msg);
-		break;
-	case MSG_WRITE_CLOSE:
-		client_write_close(msg);
 		break;
 	}
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -111,6 +112,15 @@ client_file_can_print(client *c)
 	return c->session == nullptr || (c->flags & CLIENT_CONTROL);
 }
 
+void
+client_file_print(client *c, const char *fmt, ...)
+{
+	va_list ap;
+	va_start(ap, fmt);
+	client_file_vprint(c, fmt, ap);
+	va_end(ap);
+}
+
 // The server reads and writes files itself when there is no client, or the
 // client is attached: its terminal is the server's.
 static bool
@@ -120,7 +130,7 @@ client_file_direct(client *c)
 }
 
 // Sends an open message: the fixed part, then the path with its NUL.
-static int
+int
 client_file_send_open(client_file *cf, uint32_t type, const void *fixed,
     size_t fixedlen)
 {
@@ -136,7 +146,7 @@ client_file_send_open(client_file *cf, uint32_t type, const void *fixed,
 	return 0;
 }
 
-static void
+void
 client_file_read_direct(client_file *cf)
 {
 	FILE *f = fopen(cf->path.c_str(), "rb");
@@ -184,15 +194,10 @@ client_file_read(client *c, const char *path, client_file_cb cb, void *data)
 		fd = -1;
 	}
 
-	msg_read_open msg = {cf->stream, fd};
-	int error = client_file_send_open(cf, MSG_READ_OPEN, &msg, sizeof msg);
-	if (error != 0) {
-		cf->error = error;
-		client_file_fire_done(cf);
-	}
+	client_file_read_client(cf, fd);
 }
 
-static void
+void
 client_file_write_direct(client_file *cf, int flags, const void *buf,
     size_t len)
 {
@@ -232,94 +237,7 @@ client_file_write(client *c, const char *path, int flags, const void *buf,
 		fd = -1;
 	}
 
-	if (len != 0 && evbuffer_add(cf->buffer.get(), buf, len) != 0) {
-		cf->error = ENOMEM;
-		client_file_fire_done(cf);
-		return;
-	}
-	msg_write_open msg = {cf->stream, fd, flags};
-	int error = client_file_send_open(cf, MSG_WRITE_OPEN, &msg, sizeof msg);
-	if (error != 0) {
-		cf->error = error;
-		client_file_fire_done(cf);
-	}
-}
-
-// A standard stream of the client, made the first time; null when the client
-// cannot be printed to.
-static client_file *
-client_file_stdio(client *c, int stream, bool *created)
-{
-	if (!client_file_can_print(c))
-		return nullptr;
-
-	auto it = c->files.find(stream);
-	*created = it == c->files.end();
-	if (!*created) {
-		// A stream that has failed, or was ended, takes nothing more.
-		return it->second->error != 0 ? nullptr : it->second;
-	}
-	client_file *cf = client_file_create(c, stream, nullptr, nullptr);
-	cf->path = "-";
-	return cf;
-}
-
-// Sends what was appended: at once on an open stream, otherwise once the
-// client has opened its end.
-static void
-client_file_stdio_send(client_file *cf, bool created)
-{
-	if (!created) {
-		client_file_push(cf);
-		return;
-	}
-	msg_write_open msg = {cf->stream, cf->stream, 0};
-	proc_send(cf->c->peer, MSG_WRITE_OPEN, -1, &msg, sizeof msg);
-}
-
-void
-client_file_vprint(client *c, const char *fmt, va_list ap)
-{
-	bool created;
-	client_file *cf = client_file_stdio(c, 1, &created);
-	if (cf == nullptr)
-		return;
-	evbuffer_add_vprintf(cf->buffer.get(), fmt, ap);
-	client_file_stdio_send(cf, created);
-}
-
-void
-client_file_print(client *c, const char *fmt, ...)
-{
-	va_list ap;
-	va_start(ap, fmt);
-	client_file_vprint(c, fmt, ap);
-	va_end(ap);
-}
-
-void
-client_file_print_buffer(client *c, const void *buf, size_t len)
-{
-	bool created;
-	client_file *cf = client_file_stdio(c, 1, &created);
-	if (cf == nullptr)
-		return;
-	evbuffer_add(cf->buffer.get(), buf, len);
-	client_file_stdio_send(cf, created);
-}
-
-void
-client_file_error(client *c, const char *fmt, ...)
-{
-	bool created;
-	client_file *cf = client_file_stdio(c, 2, &created);
-	if (cf == nullptr)
-		return;
-	va_list ap;
-	va_start(ap, fmt);
-	evbuffer_add_vprintf(cf->buffer.get(), fmt, ap);
-	va_end(ap);
-	client_file_stdio_send(cf, created);
+	client_file_write_client(cf, fd, flags, buf, len);
 }
 
 static void
@@ -338,11 +256,10 @@ client_file_push_cb(int, short, void *arg)
 // too far behind.
 static constexpr size_t CLIENT_FILE_QUEUE_MAX = 64;	// messages
 
-static bool
-client_file_hold(client_file *cf)
+bool
+client_file_stdio_held(client *c)
 {
-	client *c = cf->c;
-	return (c->flags & CLIENT_CONTROL) && cf->stream <= STDERR_FILENO &&
+	return (c->flags & CLIENT_CONTROL) &&
 	    c->peer->ibuf.w.queued() >= CLIENT_FILE_QUEUE_MAX;
 }
 
@@ -354,7 +271,7 @@ client_file_push(client_file *cf)
 	std::vector<unsigned char> msg;
 
 	while (evbuffer_get_length(evb) > 0) {
-		if (client_file_hold(cf))
+		if (cf->stream <= STDERR_FILENO && client_file_stdio_held(c))
 			return;
 		size_t chunk = std::min(evbuffer_get_length(evb),
 		    MSG_STREAM_DATA_MAX);

@@ -107,6 +107,9 @@ server_client_lost(client *c)
 		cf->error = EINTR;
 		client_file_fire_done(cf);
 	}
+	// So does a consumer of the relayed standard input.
+	if (c->stdin_callback != nullptr)
+		c->stdin_callback(c, 1, c->stdin_callback_data);
 
 	clients.erase(c->entry);
 	log_debug("lost client %p", c);
@@ -152,7 +155,7 @@ server_client_lost(client *c)
 
 // A message that breaks the protocol ends this client's connection (once
 // what is queued for it has been written), never the server.
-static void
+void
 server_client_bad(client *c, const char *text)
 {
 	log_debug("client %p: %s", c, text);
@@ -459,23 +462,8 @@ server_client_dispatch(imsg *msg, void *arg)
 			break;
 		server_client_dispatch_wakeup(c);
 		break;
-	case MSG_READ_DATA:
-		if (msg_size(msg) < sizeof(msg_read_data))
-			server_client_bad(c, "bad MSG_READ_DATA size");
-		else
-			server_client_dispatch_read_data(c, msg);
-		break;
-	case MSG_READ_DONE:
-		if (msg_size(msg) != sizeof(msg_read_done))
-			server_client_bad(c, "bad MSG_READ_DONE size");
-		else
-			server_client_dispatch_read_done(c, msg);
-		break;
-	case MSG_WRITE_READY:
-		if (msg_size(msg) != sizeof(msg_write_ready))
-			server_client_bad(c, "bad MSG_WRITE_READY size");
-		else
-			server_client_dispatch_write_ready(c, msg);
+	default:
+		server_client_dispatch_stream(c, msg);
 		break;
 	}
 }
@@ -492,6 +480,10 @@ server_client_check_exit(client *c)
 		return;
 	for (auto &[stream, cf] : c->files) {
 		if (evbuffer_get_length(cf->buffer.get()) != 0)
+			return;
+	}
+	for (evbuffer *evb : {c->stdout_data.get(), c->stderr_data}) {
+		if (evb != nullptr && evbuffer_get_length(evb) != 0)
 			return;
 	}
 

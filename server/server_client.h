@@ -109,6 +109,9 @@ using overlay_draw_cb = void (*)(client *, screen_redraw_ctx *);
 using overlay_key_cb = int (*)(client *, key_event *);
 using overlay_free_cb = void (*)(client *);
 
+// A consumer of a client's relayed standard input.
+using client_stdin_cb = void (*)(client *, int closed, void *);
+
 struct client {
 	std::string name;
 	struct peer *peer = nullptr;
@@ -198,6 +201,20 @@ struct client {
 	// File streams by number; each stream holds a reference on the client.
 	std::map<int, client_file *> files;
 
+	// The older build's standard-stream relay (the current build leaves
+	// these unset): what waits to go to the client's standard output and
+	// error, and what has come from its standard input. stderr_data is
+	// stderr_own, or stdout_data itself for a control client. The consumer
+	// of standard input is called with closed 1 once it has ended (or the
+	// client is lost) and holds a reference on the client while set.
+	unique_evbuffer stdin_data;
+	unique_evbuffer stdout_data;
+	unique_evbuffer stderr_own;
+	evbuffer *stderr_data = nullptr;
+	client_stdin_cb stdin_callback = nullptr;
+	void *stdin_callback_data = nullptr;
+	bool stdin_closed = false;
+
 	std::list<client *>::iterator entry;	// in clients, while there
 
 	client() = default;
@@ -213,6 +230,9 @@ client *server_client_create(int fd);
 void server_client_dispatch(imsg *msg, void *arg);
 void server_client_lost(client *c);
 void server_client_unref(client *c);
+// A message that breaks the protocol: the client's connection ends once
+// what is queued for it has been written; the server goes on.
+void server_client_bad(client *c, const char *text);
 // Passes on control clients' waiting output, sends MSG_EXIT to every client
 // asked to exit whose streams have drained, then services the clients and windows (redraw, terminal state, focus,
 // pane resizes).
