@@ -84,3 +84,39 @@ def test_current_client_refuses_an_older_server(older, ferl_bin):
     argv[0] = str(ferl_bin)
     p = subprocess.run(argv, env=older.env, capture_output=True, timeout=30)
     assert b"server version is too old for client" in p.stderr
+
+
+def test_split_window_reads_stdin_over_the_relay(older):
+    r = older.run("split-window", "-I", "-t", "s",
+                  input=b"first line\nsecond line\n")
+    assert (r.status, r.stderr) == (0, "")
+    r = older.run("list-panes", "-t", "s", "-F",
+                  "#{pane_index}:#{C:second line}")
+    assert r.stdout.split() == ["0:0", "1:2"]
+
+
+def test_capture_pane_print_needs_a_client_that_takes_output(older):
+    older.run("send-keys", "-t", "s", "echo marker-text", "Enter")
+    # A command-line client takes the capture on its standard output.
+    r = older.run("capture-pane", "-p", "-t", "s")
+    assert r.status == 0 and "marker-text" in r.stdout
+    # An attached client's standard output is its terminal: refused.
+    older.run("bind-key", "-n", "F5", "capture-pane -p")
+    screen = older.spawn("attach", "-t", "s")
+    screen.wait_for("[s]")
+    screen.send("\x1b[15~")
+    screen.wait_for("Can't write to stdout")
+
+
+def test_control_client_gets_all_its_output_before_it_exits(older):
+    # More output than the connection holds at once: the rest waits in the
+    # server, and the client is let go only once all of it has gone.
+    data = b"".join(b"%07d\n" % i for i in range(200000))
+    assert older.run("load-buffer", "-b", "big", "-", input=data).status == 0
+    p = subprocess.run(older.argv(["-C", "show-buffer", "-b", "big"]),
+                       env=older.env, capture_output=True, timeout=60,
+                       cwd=older.tmpdir)
+    assert p.returncode == 0, p.stderr
+    out = p.stdout
+    assert data in out
+    assert out.rstrip(b"\n").rsplit(b"\n", 1)[-1].startswith(b"%end ")
