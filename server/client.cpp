@@ -592,6 +592,11 @@ client_dispatch(imsg *msg, void *)
 		proc_exit(client_proc);
 		return;
 	}
+	// Once the client has decided to stop, the rest of what arrived with
+	// that message changes nothing (an exit value after the refusal of an
+	// older server would report success).
+	if (client_proc->exit)
+		return;
 	if (client_attached)
 		client_dispatch_attached(msg);
 	else

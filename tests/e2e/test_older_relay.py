@@ -83,6 +83,7 @@ def test_current_client_refuses_an_older_server(older, ferl_bin):
     argv = older.argv(["display-message", "-p", "x"])
     argv[0] = str(ferl_bin)
     p = subprocess.run(argv, env=older.env, capture_output=True, timeout=30)
+    assert p.returncode == 1
     assert b"server version is too old for client" in p.stderr
 
 
