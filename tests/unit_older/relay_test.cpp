@@ -5,6 +5,7 @@
 #include "../unit/raw_peer.h"
 #include "../unit/values_globals.h"
 
+#include "commands/cfg.h"
 #include "commands/cmd.h"
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <climits>
 #include <map>
@@ -372,14 +374,16 @@ struct OlderBufferCommands : OlderRelay {
 		values_globals_free();
 	}
 
+	// Runs a command line whose command is entry, for the client (for no
+	// client, with for_client false).
 	void
-	run(const cmd_entry *entry, const char *line)
+	run(const cmd_entry *entry, const char *line, bool for_client = true)
 	{
 		cmd_parse_result pr = cmd_parse_from_string(line, nullptr);
 		ASSERT_EQ(pr.status, CMD_PARSE_SUCCESS) << pr.error;
 		pr.cmdlist->commands.front()->entry = entry;
-		cmdq_append(c, cmdq_get_command(pr.cmdlist, nullptr, nullptr,
-		    0));
+		cmdq_append(for_client ? c : nullptr, cmdq_get_command(
+		    pr.cmdlist, nullptr, nullptr, 0));
 		cmd_list_free(pr.cmdlist);
 		turns();
 	}
@@ -389,6 +393,7 @@ struct OlderBufferCommands : OlderRelay {
 	{
 		for (int i = 0; i < 5; i++) {
 			cmdq_next(c);
+			cmdq_next(nullptr);
 			test_loop_turns(1);
 		}
 	}
@@ -455,6 +460,56 @@ TEST_F(OlderBufferCommands, ShowAndSaveBufferToStdout)
 	EXPECT_EQ(relayed()[MSG_STDOUT], std::string(9000, 'b') + "\n");
 	run(&cmd_show_buffer_entry_older, "show-buffer -b nope");
 	EXPECT_EQ(relayed()[MSG_STDERR], "no buffer nope\n");
+}
+
+TEST_F(OlderBufferCommands, FilesAreReadAndWrittenByTheServer)
+{
+	char dir[] = "/tmp/ferl-relay-XXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	c->cwd = dir;
+	std::string path = std::string(dir) + "/in";
+	FILE *f = fopen(path.c_str(), "w");
+	ASSERT_NE(f, nullptr);
+	fputs("from file", f);
+	fclose(f);
+
+	// Relative paths are the client's.
+	run(&cmd_load_buffer_entry_older, "load-buffer -b f in");
+	ASSERT_NE(paste_get_name("f"), nullptr);
+	EXPECT_EQ(paste_get_name("f")->data, "from file");
+	run(&cmd_save_buffer_entry_older, "save-buffer -b f out");
+	run(&cmd_save_buffer_entry_older, "save-buffer -a -b f out");
+	std::string out = std::string(dir) + "/out";
+	f = fopen(out.c_str(), "r");
+	ASSERT_NE(f, nullptr);
+	char text[64] = {};
+	EXPECT_EQ(fread(text, 1, sizeof text - 1, f), 18u);
+	fclose(f);
+	EXPECT_STREQ(text, "from filefrom file");
+
+	run(&cmd_load_buffer_entry_older, "load-buffer missing");
+	run(&cmd_save_buffer_entry_older, "save-buffer -b f no/such/out");
+	EXPECT_EQ(relayed()[MSG_STDERR], std::string(dir) +
+	    "/missing: No such file or directory\n" + dir +
+	    "/no/such/out: No such file or directory\n");
+	EXPECT_EQ(c->retval, 1);
+
+	unlink(path.c_str());
+	unlink(out.c_str());
+	rmdir(dir);
+}
+
+TEST_F(OlderBufferCommands, WithoutAClientThereIsNoStdout)
+{
+	std::string cause;
+	ASSERT_EQ(paste_set("data", "p", &cause), 0);
+	cfg_causes.clear();
+	run(&cmd_show_buffer_entry_older, "show-buffer -b p", false);
+	ASSERT_FALSE(cfg_causes.empty());
+	EXPECT_NE(cfg_causes.back().find("can't write to stdout"),
+	    std::string::npos) << cfg_causes.back();
+	cfg_causes.clear();
+	EXPECT_TRUE(relayed().empty());
 }
 
 } // namespace
