@@ -10,7 +10,14 @@
 #include "commands/cmd_parse.h"
 #include "commands/cmd_queue.h"
 #include "older/cmd_buffer.h"
+#include "server/environ.h"
+#include "server/options.h"
 #include "server/paste.h"
+#include "server/session.h"
+#include "server/window.h"
+#include "server/window_pane.h"
+#include "terminal/grid.h"
+#include "terminal/screen.h"
 
 #include "server/file.h"
 #include "server/msg.h"
@@ -497,6 +504,41 @@ TEST_F(OlderBufferCommands, FilesAreReadAndWrittenByTheServer)
 	unlink(path.c_str());
 	unlink(out.c_str());
 	rmdir(dir);
+}
+
+TEST_F(OlderBufferCommands, AnAttachedClientSeesTheBufferInViewMode)
+{
+	session *s = session_create(nullptr, "s", "/", environ_create(),
+	    options_create(global_s_options), nullptr);
+	window *w = window_create(20, 5, 0, 0);
+	window_pane *wp = window_add_pane(w, nullptr, 100, 0);
+	window_set_active_pane(w, wp, 0);
+	std::string cause;
+	winlink *wl = session_attach(s, w, -1, &cause);
+	ASSERT_NE(wl, nullptr) << cause;
+	session_set_current(s, wl);
+	ASSERT_EQ(paste_set("one\ttab\n\001two", "p", &cause), 0);
+
+	c->session = s;
+	run(&cmd_show_buffer_entry_older, "show-buffer -b p");
+	c->session = nullptr;
+	EXPECT_TRUE(relayed().empty());
+	ASSERT_FALSE(wp->modes.empty());
+	auto row = [wp](u_int y) {
+		std::string out;
+		for (u_int x = 0; x < screen_size_x(wp->screen); x++) {
+			grid_cell gc;
+			grid_view_get_cell(wp->screen->grid, x, y, &gc);
+			out.append((const char *)gc.data.data, gc.data.size);
+		}
+		return out.substr(0, out.find_last_not_of(' ') + 1);
+	};
+	EXPECT_EQ(row(0).substr(0, 10), "one\\011tab");
+	EXPECT_EQ(row(1), "\\001two");
+
+	session_destroy(s, 0, "test");
+	cmdq_next(nullptr);
+	test_loop_turns();
 }
 
 TEST_F(OlderBufferCommands, WithoutAClientThereIsNoStdout)
