@@ -133,7 +133,9 @@ def test_older_client_and_terminal_values(older_ferl):
     ok(f, "new-session", "-d", "-s", "a")
     ok(f, "set-option", "-ga", "terminal-overrides", "xterm*:Tc")
     screen = f.spawn("attach-session", "-t", "a")
-    # The terminal's answer to the device-attributes query, typed ahead.
+    # The terminal's answer to the device-attributes query, once the client
+    # has started its terminal (starting it discards what was typed ahead).
+    screen.wait_for("[a]")
     screen.send("\x1b[?62;22c")
     wait_until(lambda: ok(f, "list-clients", "-F", "#{client_termtype}")
                == "VT220\n", what="the terminal's device attributes")
