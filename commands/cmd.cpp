@@ -13,6 +13,12 @@
 // Group numbers of command lists; 0 is left for items that are callbacks.
 static uint32_t cmd_list_next_group = 1;
 
+bool
+cmd_is(const cmd *self, const cmd_entry &entry)
+{
+	return strcmp(self->entry->name, entry.name) == 0;
+}
+
 const cmd_entry *
 cmd_lookup_entry(const char *name, std::string *cause)
 {

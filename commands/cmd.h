@@ -81,6 +81,11 @@ struct cmd_list {
 // Every command entry, in name order, ending with nullptr.
 extern const cmd_entry *const cmd_table[];
 
+// Whether self is a command of entry's name. An exec serving several
+// commands tells them apart with this: a build may have an entry record of
+// its own for a command, so the records themselves are not compared.
+bool cmd_is(const cmd *self, const cmd_entry &entry);
+
 const cmd_entry *cmd_lookup_entry(const char *name, std::string *cause);
 std::unique_ptr<cmd> cmd_parse(const std::vector<std::string> &argv,
     const char *file, uint32_t line, std::string *cause);

@@ -58,11 +58,11 @@ cmd_choose_tree_exec(cmd *self, cmdq_item *item)
 	cmd_find_state *target = cmdq_get_target(item);
 	const window_mode *mode;
 
-	if (self->entry == &cmd_choose_buffer_entry) {
+	if (cmd_is(self, cmd_choose_buffer_entry)) {
 		if (paste_walk(nullptr) == nullptr)
 			return CMD_RETURN_NORMAL;
 		mode = &window_buffer_mode;
-	} else if (self->entry == &cmd_choose_client_entry) {
+	} else if (cmd_is(self, cmd_choose_client_entry)) {
 		if (server_client_how_many() == 0)
 			return CMD_RETURN_NORMAL;
 		mode = &window_client_mode;

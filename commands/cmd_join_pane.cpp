@@ -70,11 +70,11 @@ cmd_join_pane_exec(cmd *self, cmdq_item *item)
 	server_unzoom_window(dst_w);
 	server_unzoom_window(src_w);
 
-	if (self->entry == &cmd_join_pane_entry && src_w == dst_w) {
+	if (cmd_is(self, cmd_join_pane_entry) && src_w == dst_w) {
 		cmdq_error(item, "can't join a pane to its own window");
 		return CMD_RETURN_ERROR;
 	}
-	if (self->entry == &cmd_move_pane_entry && src_wp == dst_wp) {
+	if (cmd_is(self, cmd_move_pane_entry) && src_wp == dst_wp) {
 		cmdq_error(item, "source and target panes must be different");
 		return CMD_RETURN_ERROR;
 	}

@@ -245,7 +245,7 @@ cmd_list_keys_commands_exec(cmd *self, cmdq_item *item)
 static cmd_retval
 cmd_list_keys_exec(cmd *self, cmdq_item *item)
 {
-	if (self->entry == &cmd_list_commands_entry)
+	if (cmd_is(self, cmd_list_commands_entry))
 		return cmd_list_keys_commands_exec(self, item);
 
 	args *a = self->args.get();

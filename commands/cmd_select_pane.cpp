@@ -162,7 +162,7 @@ cmd_select_pane_exec(cmd *self, cmdq_item *item)
 	window *w = wl->window;
 	window_pane *wp = target->wp;
 
-	if (self->entry == &cmd_last_pane_entry || args_has(a, 'l')) {
+	if (cmd_is(self, cmd_last_pane_entry) || args_has(a, 'l')) {
 		window_pane *lastwp = cmd_select_pane_last(w);
 		if (lastwp == nullptr) {
 			cmdq_error(item, "no last pane");

@@ -33,8 +33,8 @@ cmd_show_messages_terminals(cmdq_item *item)
 	for (const tty_term *term : tty_terms) {
 		cmdq_print(item, "Terminal %u: %s [references=%u, flags=0x%x]:",
 		    n, term->name.c_str(), (u_int)term->references, term->flags);
-		for (u_int i = 0; i < tty_term_ncodes(); i++)
-			cmdq_print(item, "%s", tty_term_describe(term, (int)i));
+		for (u_int row = 0; row < tty_term_ncodes(); row++)
+			cmdq_print(item, "%s", tty_term_describe(term, row));
 		n++;
 	}
 	return n != 0;

@@ -1,6 +1,7 @@
 // The entry of every command, one per name; each is defined in the file
-// of its exec (commands/cmd_<exec>.cpp), and cmd_table lists them all in
-// name order.
+// of its exec (commands/cmd_<exec>.cpp). Each build's cmd_table lists its
+// commands in name order: the current one all of these, the older one its
+// own records for some of them (older/cmd_entries.h).
 #pragma once
 
 #include "commands/cmd.h"

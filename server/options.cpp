@@ -47,6 +47,7 @@ options_is_number_value(options_entry *o)
 	case OPTIONS_TABLE_COLOUR:
 	case OPTIONS_TABLE_FLAG:
 	case OPTIONS_TABLE_CHOICE:
+	case OPTIONS_TABLE_ATTRIBUTES:
 		return true;
 	default:
 		return false;
@@ -534,22 +535,55 @@ options_get_or_die(options *oo, std::string_view name)
 	return o;
 }
 
+// The row of an option this build's table lacks but shared code reads and
+// sets (options_table_fixed): no global set holds it, so its default stands
+// unless code sets it on a set of its own.
+static const options_table_row *
+options_fixed_find(std::string_view name)
+{
+	for (const options_table_row *row = options_table_fixed;
+	    row->name != nullptr; row++) {
+		if (name == row->name)
+			return row;
+	}
+	return nullptr;
+}
+
+// An option no set holds: a fixed one, or a programming error.
+static const options_table_row *
+options_get_fixed(std::string_view name)
+{
+	const options_table_row *row = options_fixed_find(name);
+	if (row == nullptr)
+		fatalx("missing option %.*s", (int)name.size(), name.data());
+	return row;
+}
+
 const char *
 options_get_string(options *oo, std::string_view name)
 {
-	options_entry *o = options_get_or_die(oo, name);
-	if (!options_is_string_value(o))
-		fatalx("option %.*s is not a string", (int)name.size(), name.data());
-	return o->value.string.c_str();
+	options_entry *o = options_get(oo, name);
+	if (o == nullptr) {
+		const options_table_row *row = options_get_fixed(name);
+		if (row->type == OPTIONS_TABLE_STRING)
+			return row->default_str;
+	} else if (options_is_string_value(o))
+		return o->value.string.c_str();
+	fatalx("option %.*s is not a string", (int)name.size(), name.data());
 }
 
 long long
 options_get_number(options *oo, std::string_view name)
 {
-	options_entry *o = options_get_or_die(oo, name);
-	if (!options_is_number_value(o))
-		fatalx("option %.*s is not a number", (int)name.size(), name.data());
-	return o->value.number;
+	options_entry *o = options_get(oo, name);
+	if (o == nullptr) {
+		const options_table_row *row = options_get_fixed(name);
+		if (row->type != OPTIONS_TABLE_STRING &&
+		    row->type != OPTIONS_TABLE_STYLE)
+			return row->default_num;
+	} else if (options_is_number_value(o))
+		return o->value.number;
+	fatalx("option %.*s is not a number", (int)name.size(), name.data());
 }
 
 const struct style *
@@ -571,9 +605,12 @@ options_parent_table_entry(options *oo, std::string_view name)
 		    name.data());
 	}
 	options_entry *o = options_get(oo->parent, name);
-	if (o == nullptr)
+	if (o != nullptr)
+		return o->row;
+	const options_table_row *row = options_fixed_find(name);
+	if (row == nullptr)
 		fatalx("%.*s not in parent options", (int)name.size(), name.data());
-	return o->row;
+	return row;
 }
 
 options_entry *

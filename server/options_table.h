@@ -63,6 +63,13 @@ struct options_table_row {
 
 extern const options_table_row options_table[];
 
+// Options the table lacks that code shared with the other build still reads
+// and sets. No global set holds them: the typed getters give their rows'
+// defaults, and a set that code sets one on (a session's default-size) keeps
+// it where the option commands, which know only the table, never show it.
+// Ended by a row whose name is null.
+extern const options_table_row options_table_fixed[];
+
 // The row of exactly this name, or null.
 const options_table_row *options_table_find(std::string_view name);
 

@@ -152,9 +152,9 @@ tty_term_strip(const char *s)
 static int
 tty_term_find_code(const char *name)
 {
-	for (u_int i = 0; i < TTY_TERM_NCODES; i++) {
-		if (strcmp(tty_term_codes[i].name, name) == 0)
-			return (int)i;
+	for (uint8_t code : tty_term_table) {
+		if (strcmp(tty_term_codes[code].name, name) == 0)
+			return code;
 	}
 	return -1;
 }
@@ -276,7 +276,7 @@ tty_term_apply_overrides(tty_term *term)
 static void
 tty_term_read(tty_term *term)
 {
-	for (u_int i = 0; i < TTY_TERM_NCODES; i++) {
+	for (uint8_t i : tty_term_table) {
 		const tty_term_code_entry &ent = tty_term_codes[i];
 		tty_code &code = term->codes[i];
 		char *name = const_cast<char *>(ent.name);
@@ -465,8 +465,8 @@ tty_term_find(const char *name, int fd, std::string *cause)
 	}
 
 	if (log_enabled()) {
-		for (u_int i = 0; i < TTY_TERM_NCODES; i++)
-			log_debug("%s%s", name, tty_term_describe(term, i));
+		for (u_int row = 0; row < tty_term_ncodes(); row++)
+			log_debug("%s%s", name, tty_term_describe(term, row));
 	}
 	return term;
 }
@@ -482,7 +482,7 @@ tty_term_free(tty_term *term)
 u_int
 tty_term_ncodes()
 {
-	return TTY_TERM_NCODES;
+	return (u_int)tty_term_table.size();
 }
 
 const char *
@@ -592,28 +592,29 @@ tty_term_ptr2(const tty_term *term, int code, const void *a, const void *b)
 }
 
 const char *
-tty_term_describe(const tty_term *term, int code)
+tty_term_describe(const tty_term *term, u_int row)
 {
 	static char s[256];
 	char out[128];
+	int code = tty_term_table[row];
 	const tty_code &slot = term->codes[code];
 	const char *name = tty_term_codes[code].name;
 
 	switch (slot.type) {
 	case TTY_CODE_NONE:
-		snprintf(s, sizeof s, "%4u: %s: [missing]", code, name);
+		snprintf(s, sizeof s, "%4u: %s: [missing]", row, name);
 		break;
 	case TTY_CODE_STRING:
 		strnvis(out, slot.string.c_str(), sizeof out,
 		    VIS_OCTAL | VIS_CSTYLE | VIS_TAB | VIS_NL);
-		snprintf(s, sizeof s, "%4u: %s: (string) %s", code, name, out);
+		snprintf(s, sizeof s, "%4u: %s: (string) %s", row, name, out);
 		break;
 	case TTY_CODE_NUMBER:
-		snprintf(s, sizeof s, "%4u: %s: (number) %d", code, name,
+		snprintf(s, sizeof s, "%4u: %s: (number) %d", row, name,
 		    slot.number);
 		break;
 	case TTY_CODE_FLAG:
-		snprintf(s, sizeof s, "%4u: %s: (flag) %s", code, name,
+		snprintf(s, sizeof s, "%4u: %s: (flag) %s", row, name,
 		    slot.flag ? "true" : "false");
 		break;
 	}

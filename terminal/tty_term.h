@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <list>
+#include <span>
 #include <string>
 
 struct tty;
@@ -51,11 +52,20 @@ static_assert(TTYC_XT == TTY_TERM_NCODES - 1);
 // Codes other modules use without the names above.
 constexpr int TTYC_KMOUS = 152;
 
+// The type and terminfo name of every code, by code.
 struct tty_term_code_entry {
 	tty_code_type type;
 	const char *name;
 };
 extern const tty_term_code_entry tty_term_codes[TTY_TERM_NCODES];
+
+// This build's capability table: the codes it knows, in table order (row i
+// is code tty_term_table[i]). A code outside it is never read from a
+// terminal's description nor set by an override, so it stays missing and
+// whatever uses it does without. Looking a capability up stays one array
+// access by code (tty_term::codes) either way.
+static_assert(TTY_TERM_NCODES <= 256);
+extern const std::span<const uint8_t> tty_term_table;
 
 struct tty_code {
 	tty_code_type type = TTY_CODE_NONE;
@@ -88,6 +98,7 @@ extern std::list<tty_term *> tty_terms;
 
 tty_term *tty_term_find(const char *name, int fd, std::string *cause);
 void tty_term_free(tty_term *term);
+// The number of rows of the capability table.
 u_int tty_term_ncodes();
 
 inline bool
@@ -107,8 +118,9 @@ const char *tty_term_string3(const tty_term *term, int code, int a, int b,
 const char *tty_term_ptr1(const tty_term *term, int code, const void *a);
 const char *tty_term_ptr2(const tty_term *term, int code, const void *a,
     const void *b);
-// One line describing a capability, in a static buffer.
-const char *tty_term_describe(const tty_term *term, int code);
+// One line describing the capability of a row of the table, in a static
+// buffer.
+const char *tty_term_describe(const tty_term *term, u_int row);
 
 // Applies one terminal-overrides entry to a description (exposed for tests).
 void tty_term_apply_override(tty_term *term, const char *entry);

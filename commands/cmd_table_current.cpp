@@ -1,3 +1,4 @@
+// The current build's command table: 85 commands.
 #include "commands/cmd_table.h"
 
 // In name order: lookup by unique prefix relies on it.
