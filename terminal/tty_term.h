@@ -5,8 +5,9 @@
 // checked for the capabilities drawing cannot do without and reduced to a few
 // feature flags. Every client whose type has the same name shares it (it is
 // reference counted: tty_term_find takes a reference, tty_term_free drops
-// one). Capabilities are asked for by code, the index of a row of the fixed
-// table below, never by name at run time: a lookup is one array access.
+// one). Capabilities are asked for by code (tty_code_code below), never by
+// name at run time: a lookup is one array access. Which codes a build reads,
+// and in what order it lists them, is its capability table.
 //
 // The line-drawing lookup (tty_acs_*) turns the DEC line-drawing letters
 // into the terminal's own alternate-character-set bytes or into UTF-8.

@@ -34,6 +34,17 @@ def test_older_commands_and_options(older_ferl):
         r = f.run("set-option", "-g", name, "on")
         assert r.status == 1 and f"invalid option: {name}" in r.stderr, r
 
+    # The older records of commands that share an exec still run as their
+    # own command.
+    assert f.run("new-window", "-d", "-t", "s:1").status == 0
+    assert f.run("set-buffer", "x").status == 0
+    for command, mode in (("choose-buffer", "buffer-mode"),
+                          ("choose-tree", "tree-mode")):
+        assert f.run(command, "-t", "s:1").status == 0
+        r = f.run("display-message", "-p", "-t", "s:1", "#{pane_mode}")
+        assert r.stdout.strip() == mode, (command, r)
+        assert f.run("send-keys", "-t", "s:1", "q").status == 0
+
     r = f.run("list-commands")
     assert len(r.stdout.splitlines()) == 83, r
     r = f.run("source-file", "a", "b")
