@@ -8,9 +8,7 @@
 // In name order: lookup by unique prefix relies on it.
 const cmd_entry *const cmd_table[] = {
 	&cmd_attach_session_entry_older,
-	// Its older entry (cmd_bind_key_entry_older) takes no notes: it goes in
-	// with the older default bindings, which have none.
-	&cmd_bind_key_entry,
+	&cmd_bind_key_entry_older,
 	&cmd_break_pane_entry,
 	&cmd_capture_pane_entry_older,
 	&cmd_choose_buffer_entry_older,

@@ -4,7 +4,6 @@
 
 #include "commands/cmd.h"
 #include "commands/cmd_table.h"
-#include "older/cmd_entries.h"
 #include "server/options.h"
 #include "server/options_table.h"
 #include "terminal/colour.h"
@@ -304,6 +303,8 @@ TEST(OlderCommands, Entries)
 	const entry_case cases[] = {
 		{ "attach-session", "c:dErt:", 0, 0,
 		    "[-dEr] [-c working-directory] [-t target-session]" },
+		{ "bind-key", "cnrT:", 2, -1,
+		    "[-cnr] [-T key-table] key command [arguments]" },
 		{ "capture-pane", "ab:CeE:JpPqS:t:", 0, 0,
 		    "[-aCeJpPq] [-b buffer-name] [-E end-line] [-S start-line]"
 		    "[-t target-pane]" },
@@ -351,9 +352,6 @@ TEST(OlderCommands, Entries)
 	    "show-options" })
 		EXPECT_EQ(cmd_lookup_entry(name, &cause)->target.type,
 		    CMD_FIND_WINDOW) << name;
-	EXPECT_STREQ(cmd_bind_key_entry_older.args.template_, "cnrT:");
-	EXPECT_STREQ(cmd_bind_key_entry_older.usage,
-	    "[-cnr] [-T key-table] key command [arguments]");
 }
 
 // An exec that serves several commands knows an older record for its own.
