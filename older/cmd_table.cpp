@@ -2,6 +2,7 @@
 // resize-window, with its own records where a command takes other flags.
 #include "commands/cmd_table.h"
 #include "older/cmd_entries.h"
+#include "older/identify.h"
 
 #include <iterator>
 
@@ -22,8 +23,7 @@ const cmd_entry *const cmd_table[] = {
 	&cmd_delete_buffer_entry,
 	&cmd_detach_client_entry,
 	&cmd_display_message_entry_older,
-	// Its older entry comes with identify mode.
-	&cmd_display_panes_entry,
+	&cmd_display_panes_entry_older,
 	&cmd_find_window_entry_older,
 	&cmd_has_session_entry,
 	&cmd_if_shell_entry,

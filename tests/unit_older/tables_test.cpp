@@ -311,6 +311,8 @@ TEST(OlderCommands, Entries)
 		{ "choose-tree", "F:f:NO:st:w", 0, 1,
 		    "[-Nsw] [-F format] [-f filter] [-O sort-order] "
 		    "[-t target-pane]" },
+		{ "display-panes", "d:t:", 0, 1,
+		    "[-d duration] [-t target-client]" },
 		{ "join-pane", "bdhvp:l:s:t:", 0, 0,
 		    "[-bdhv] [-p percentage|-l size] [-s src-pane] "
 		    "[-t dst-pane]" },
