@@ -87,13 +87,13 @@ def test_current_client_refuses_an_older_server(older, ferl_bin):
     assert b"server version is too old for client" in p.stderr
 
 
-def test_split_window_reads_stdin_over_the_relay(older):
+def test_split_window_takes_no_stdin(older):
+    # The older split-window has no -I: nothing is read, no pane is made.
     r = older.run("split-window", "-I", "-t", "s",
                   input=b"first line\nsecond line\n")
-    assert (r.status, r.stderr) == (0, "")
-    r = older.run("list-panes", "-t", "s", "-F",
-                  "#{pane_index}:#{C:second line}")
-    assert r.stdout.split() == ["0:0", "1:2"]
+    assert r.status == 1 and r.stderr.startswith("usage: split-window"), r
+    r = older.run("list-panes", "-t", "s", "-F", "#{pane_index}")
+    assert r.stdout.split() == ["0"]
 
 
 def test_capture_pane_print_needs_a_client_that_takes_output(older):
