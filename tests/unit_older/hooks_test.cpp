@@ -7,7 +7,9 @@
 #include "commands/cmd_queue.h"
 #include "older/cmd_string.h"
 #include "older/hooks.h"
+#include "server/environ.h"
 #include "server/options.h"
+#include "server/paste.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,8 @@ struct OlderHooks : CommandWorld {
 	void
 	TearDown() override
 	{
+		if (paste_buffer *pb = paste_get_name("log"))
+			paste_free(pb);
 		// The global set outlives the test: leave it empty.
 		while (hooks_first(global_hooks) != nullptr)
 			hooks_remove(global_hooks,
@@ -92,12 +96,13 @@ TEST_F(OlderHooks, HookCommandsRunNoHooks)
 	// The hook's set-environment would run the second hook if hook
 	// commands ran hooks.
 	hook_command("set-hook -g after-set-option 'set-environment -g X 1'");
-	hook_command("set-hook -g after-set-environment 'set -ga @log e'");
+	hook_command("set-hook -g after-set-environment 'set-buffer -b log e'");
 
 	run(nullptr, "set -g @x 1");
-	EXPECT_EQ(global("@log"), "");
+	EXPECT_NE(environ_find(global_environ, "X"), nullptr);
+	EXPECT_EQ(paste_get_name("log"), nullptr);
 	run(nullptr, "set-environment -g Y 1");
-	EXPECT_EQ(global("@log"), "e");
+	EXPECT_NE(paste_get_name("log"), nullptr);
 }
 
 TEST_F(OlderHooks, SetReplacesAndShowListsOnlyItsOwnSet)
