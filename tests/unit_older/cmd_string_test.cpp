@@ -9,6 +9,8 @@
 #include "older/cmd_string.h"
 #include "server/environ.h"
 #include "server/options.h"
+#include "server/proc.h"
+#include "server/server.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,47 @@ TEST_F(CmdString, EntryPointsSplitLineByLine)
 	ASSERT_EQ(pr.status, CMD_PARSE_SUCCESS) << pr.error;
 	EXPECT_EQ(cmd_list_print(pr.cmdlist, false), "new-window -d ; kill-pane");
 	cmd_list_free(pr.cmdlist);
+}
+
+// Aliases are expanded by the server only, for names it does not know,
+// once, into exactly one command.
+TEST_F(CmdString, AliasesReplaceUnknownNamesOnce)
+{
+	const char *items[] = {
+		"set -s command-alias[100] 'zz=set -g @z'",
+		"set -s command-alias[101] 'new-window=kill-server'",
+		"set -s command-alias[102] 'aa=zz'",
+		"set -s command-alias[103] 'empty='",
+	};
+	for (const char *line : items) {
+		cmd_parse_result pr = cmd_parse_from_string(line, nullptr);
+		ASSERT_EQ(pr.status, CMD_PARSE_SUCCESS) << pr.error;
+		cmdq_append(nullptr, cmdq_get_command(pr.cmdlist, nullptr,
+		    nullptr, 0));
+		cmd_list_free(pr.cmdlist);
+	}
+	while (cmdq_next(nullptr) != 0)
+		;
+	ASSERT_TRUE(cfg_causes.empty()) << cfg_causes[0];
+
+	auto parse = [](const char *line) {
+		cmd_parse_result pr = cmd_parse_from_string(line, nullptr);
+		if (pr.status != CMD_PARSE_SUCCESS)
+			return pr.error;
+		std::string s = cmd_list_print(pr.cmdlist, false);
+		cmd_list_free(pr.cmdlist);
+		return s;
+	};
+	// Not in the server: no alias.
+	EXPECT_EQ(parse("zz 1"), "unknown command: zz");
+
+	proc fake;
+	server_proc = &fake;
+	EXPECT_EQ(parse("zz 1"), "set-option -g @z 1");
+	EXPECT_EQ(parse("new-window"), "new-window");
+	EXPECT_EQ(parse("aa 1"), "unknown command: zz");
+	EXPECT_EQ(parse("empty"), "unknown command: empty");
+	server_proc = nullptr;
 }
 
 // The older loader: its own %if, lines joined by a final backslash, and a
