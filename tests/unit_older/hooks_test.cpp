@@ -7,6 +7,7 @@
 #include "commands/cmd_queue.h"
 #include "older/cmd_string.h"
 #include "older/hooks.h"
+#include "older/relay.h"
 #include "server/environ.h"
 #include "server/options.h"
 #include "server/paste.h"
@@ -56,14 +57,34 @@ struct OlderHooks : CommandWorld {
 
 		cmd_list *list = cmd_list_new();
 		cmd_list_append(list, std::move(command));
-		streams[c][1].clear();
-		streams[c][2].clear();
 		cmdq_append(c, cmdq_get_command(list, nullptr, nullptr, 0));
 		cmd_list_free(list);
 		while (cmdq_next(c) + cmdq_next(nullptr) != 0)
 			;
-		read_far(c);
-		return { streams[c][1], streams[c][2] };
+		return relayed();
+	}
+
+	// What the client's standard output and error were sent, through
+	// the older build's relay blocks.
+	std::pair<std::string, std::string>
+	relayed()
+	{
+		std::pair<std::string, std::string> out;
+		for (;;) {
+			test_loop_turns();
+			auto msgs = fars[c]->receive(50);
+			if (msgs.empty())
+				return out;
+			for (const imsg &m : msgs) {
+				if (m.data.size() != sizeof(msg_stdio_block))
+					continue;
+				auto block = msg_fixed<msg_stdio_block>(&m);
+				if (m.hdr.type == MSG_STDOUT)
+					out.first.append(block.data, block.size);
+				else if (m.hdr.type == MSG_STDERR)
+					out.second.append(block.data, block.size);
+			}
+		}
 	}
 
 	static std::string
