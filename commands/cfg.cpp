@@ -26,9 +26,6 @@ client *cfg_client;
 static cmdq_item *cfg_item;
 static std::string cfg_file;
 
-static const char cfg_default_files[] =
-    "/opt/etc/ferl.conf:~/.ferl.conf:~/.config/ferl/ferl.conf";
-
 void
 set_cfg_file(const char *path)
 {
@@ -71,33 +68,6 @@ cfg_done(cmdq_item *, void *)
 	return CMD_RETURN_NORMAL;
 }
 
-// A default path with "~/" or "$VAR" at its start expanded; false when that
-// cannot be done.
-static bool
-cfg_expand_path(const std::string &path, const char *home, std::string *out)
-{
-	if (path.compare(0, 2, "~/") == 0) {
-		if (home == nullptr)
-			return false;
-		*out = std::string(home) + path.substr(1);
-		return true;
-	}
-	if (!path.empty() && path[0] == '$') {
-		size_t slash = path.find('/');
-		std::string name = path.substr(1, slash == path.npos ?
-		    path.npos : slash - 1);
-		environ_entry *envent = environ_find(global_environ, name);
-		if (envent == nullptr || !envent->value.has_value())
-			return false;
-		*out = *envent->value;
-		if (slash != path.npos)
-			*out += path.substr(slash);
-		return true;
-	}
-	*out = path;
-	return true;
-}
-
 void
 start_cfg()
 {
@@ -114,70 +84,9 @@ start_cfg()
 		    nullptr));
 	}
 
-	if (!cfg_file.empty())
-		load_cfg(cfg_file.c_str(), cfg_client, nullptr, 0, nullptr);
-	else {
-		std::string_view list = cfg_default_files;
-		while (!list.empty()) {
-			size_t colon = list.find(':');
-			std::string path(list.substr(0, colon));
-			list = colon == list.npos ? "" : list.substr(colon + 1);
-
-			std::string expanded;
-			if (!cfg_expand_path(path, home, &expanded)) {
-				log_debug("couldn't expand %s", path.c_str());
-				continue;
-			}
-			log_debug("expanded %s to %s", path.c_str(),
-			    expanded.c_str());
-			load_cfg(expanded.c_str(), cfg_client, nullptr,
-			    CMD_PARSE_QUIET, nullptr);
-		}
-	}
+	start_cfg_files(cfg_file, home, cfg_client);
 
 	cmdq_append(nullptr, cmdq_get_callback(cfg_done, nullptr));
-}
-
-// Queues what a parse gave: after item, or on the global queue.
-static int
-cfg_queue(cmd_parse_result *pr, const char *path, cmdq_item *item, int flags,
-    cmdq_item **new_item)
-{
-	if (pr->status == CMD_PARSE_EMPTY)
-		return 0;
-	if (pr->status == CMD_PARSE_ERROR) {
-		cfg_add_cause("%s", pr->error.c_str());
-		return -1;
-	}
-	if (flags & CMD_PARSE_NOEXEC) {
-		cmd_list_free(pr->cmdlist);
-		return 0;
-	}
-
-	log_debug("queueing commands of %s", path);
-	cmdq_item *first = cmdq_get_command(pr->cmdlist, nullptr, nullptr, 0);
-	cmdq_item *last;
-	if (item != nullptr)
-		last = cmdq_insert_after(item, first);
-	else
-		last = cmdq_append(nullptr, first);
-	cmd_list_free(pr->cmdlist);
-
-	if (new_item != nullptr)
-		*new_item = last;
-	return 0;
-}
-
-static cmd_parse_input
-cfg_input(const char *path, client *c, cmdq_item *item, int flags)
-{
-	cmd_parse_input pi;
-	pi.flags = flags;
-	pi.file = path;
-	pi.line = 1;
-	pi.item = item;
-	pi.c = c;
-	return pi;
 }
 
 int
@@ -193,10 +102,9 @@ load_cfg(const char *path, client *c, cmdq_item *item, int flags,
 		return -1;
 	}
 
-	cmd_parse_input pi = cfg_input(path, c, item, flags);
-	cmd_parse_result pr = cmd_parse_from_file(f, &pi);
+	std::string buf = cmd_parse_read_file(f);
 	fclose(f);
-	return cfg_queue(&pr, path, item, flags, new_item);
+	return cfg_load_text(buf, path, c, item, flags, new_item);
 }
 
 int
@@ -204,9 +112,7 @@ load_cfg_from_buffer(std::string_view buf, const char *path, client *c,
     cmdq_item *item, int flags, cmdq_item **new_item)
 {
 	log_debug("loading %s", path);
-	cmd_parse_input pi = cfg_input(path, c, item, flags);
-	cmd_parse_result pr = cmd_parse_from_buffer(buf, &pi);
-	return cfg_queue(&pr, path, item, flags, new_item);
+	return cfg_load_text(buf, path, c, item, flags, new_item);
 }
 
 void

@@ -36,6 +36,13 @@ int load_cfg(const char *path, client *c, cmdq_item *item, int flags,
 int load_cfg_from_buffer(std::string_view buf, const char *path, client *c,
     cmdq_item *item, int flags, cmdq_item **new_item);
 
+// Each build defines these two: loading the files at start-up (path is the
+// -f file, or empty for the defaults; home may be null), and parsing one
+// file's text and queueing its commands as load_cfg says.
+void start_cfg_files(const std::string &path, const char *home, client *c);
+int cfg_load_text(std::string_view buf, const char *path, client *c,
+    cmdq_item *item, int flags, cmdq_item **new_item);
+
 void cfg_add_cause(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // Prints every cause to the item and forgets them.
 void cfg_print_causes(cmdq_item *item);

@@ -2,6 +2,7 @@
 
 #include "commands/cmd_queue.h"
 #include "commands/cmd_table.h"
+#include "server/build_texts.h"
 #include "server/log.h"
 #include "server/options.h"
 #include "server/xmalloc.h"
@@ -62,18 +63,24 @@ cmd_lookup_entry(const char *name, std::string *cause)
 	return nullptr;
 }
 
-std::unique_ptr<cmd>
-cmd_parse(const std::vector<std::string> &argv, const char *file,
-    uint32_t line, std::string *cause)
+// A name that is not found may be an alias (in a build that expands them
+// here): its words are looked up once more, never again.
+static std::unique_ptr<cmd>
+cmd_parse1(const std::vector<std::string> &argv, const char *file,
+    uint32_t line, std::string *cause, bool aliased)
 {
 	if (argv.empty()) {
 		*cause = "no command";
 		return nullptr;
 	}
 	const cmd_entry *entry = cmd_lookup_entry(argv[0].c_str(), cause);
-	if (entry == nullptr)
-		return nullptr;
-	cmd_log_argv(argv, "%s: %s", __func__, entry->name);
+	if (entry == nullptr) {
+		std::vector<std::string> replaced = argv;
+		if (aliased || !cmd_alias_replace(&replaced))
+			return nullptr;
+		return cmd_parse1(replaced, file, line, cause, true);
+	}
+	cmd_log_argv(argv, "%s: %s", "cmd_parse", entry->name);
 
 	auto parsed = args_parse(entry->args.template_, argv);
 	if (parsed == nullptr ||
@@ -91,6 +98,13 @@ cmd_parse(const std::vector<std::string> &argv, const char *file,
 	c->line = line;
 	c->argv = argv;
 	return c;
+}
+
+std::unique_ptr<cmd>
+cmd_parse(const std::vector<std::string> &argv, const char *file,
+    uint32_t line, std::string *cause)
+{
+	return cmd_parse1(argv, file, line, cause, false);
 }
 
 std::string
@@ -165,7 +179,8 @@ cmd_list_print(const cmd_list *list, bool escaped)
 	std::string buf;
 	for (const auto &c : list->commands) {
 		if (!buf.empty())
-			buf += escaped ? " \\; " : " ; ";
+			buf += escaped ? build_text.cmd_list_escaped_separator :
+			    " ; ";
 		buf += cmd_print(c.get());
 	}
 	return buf;

@@ -95,6 +95,11 @@ std::string cmd_print(const cmd *self);
 std::string cmd_log_print(const cmd *self);
 // The value of the command-alias entry for name, if there is one.
 bool cmd_lookup_alias(const char *name, std::string *value);
+// Called by cmd_parse for a name that is unknown or ambiguous: replaces the
+// name by the words of its alias and returns true to have it looked up once
+// more. Each build defines its own (the current one expands aliases while
+// parsing instead, so never here).
+bool cmd_alias_replace(std::vector<std::string> *argv);
 
 cmd_list *cmd_list_new();
 void cmd_list_append(cmd_list *list, std::unique_ptr<cmd> c);

@@ -9,6 +9,10 @@
 // named by the command-alias option are expanded once. On success the
 // caller owns one reference to the list and drops it with cmd_list_free
 // once it has queued the list.
+//
+// That is the current build's parser (cmd_parse_current.cpp). The older
+// build has no grammar: its parse (older/cmd_string_parse.cpp) splits each
+// line into words and cuts commands at words ending in ';'.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +54,15 @@ struct cmd_parse_result {
 };
 
 cmd_parse_result cmd_parse_from_file(FILE *f, cmd_parse_input *pi);
+// The rest of an open file, as cmd_parse_from_file reads it.
+std::string cmd_parse_read_file(FILE *f);
+// A variable's value in the global environment; false when it is not set
+// or has no value.
+bool cmd_parse_getenv(std::string_view name, std::string *value);
+// The home directory of a user, or of this one (HOME first) for an empty
+// name, as '~' expands to; false when there is none.
+bool cmd_parse_home(const std::string &user, std::string *home);
+// Each build parses text its own way: every other entry point comes here.
 cmd_parse_result cmd_parse_from_buffer(std::string_view buf,
     cmd_parse_input *pi);
 cmd_parse_result cmd_parse_from_string(const char *s, cmd_parse_input *pi);
@@ -57,6 +70,7 @@ cmd_parse_result cmd_parse_from_string(const char *s, cmd_parse_input *pi);
 // error; nothing for empty text.
 void cmd_parse_and_append(const char *s, client *c);
 // Splits an argument vector into commands at arguments ending in ';' (a
-// "\;" ending stays a literal ';'); no lexing or expansion.
+// "\;" ending stays a literal ';'); no lexing or expansion. Each build
+// defines its own.
 cmd_parse_result cmd_parse_from_arguments(const std::vector<std::string> &argv,
     cmd_parse_input *pi);

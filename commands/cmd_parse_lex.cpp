@@ -19,8 +19,8 @@ enum class cmd_parse_quote { none, outside, double_, single };
 
 // A variable of the global environment; before start-up has built it (and
 // in tests that build none) nothing is set.
-static bool
-cmd_parse_lex_getenv(std::string_view name, std::string *value)
+bool
+cmd_parse_getenv(std::string_view name, std::string *value)
 {
 	if (global_environ == nullptr)
 		return false;
@@ -28,6 +28,25 @@ cmd_parse_lex_getenv(std::string_view name, std::string *value)
 	if (envent == nullptr || !envent->value)
 		return false;
 	*value = *envent->value;
+	return true;
+}
+
+bool
+cmd_parse_home(const std::string &user, std::string *home)
+{
+	if (user.empty()) {
+		if (cmd_parse_getenv("HOME", home) && !home->empty())
+			return true;
+		struct passwd *pw = getpwuid(getuid());
+		if (pw == nullptr)
+			return false;
+		*home = pw->pw_dir;
+		return true;
+	}
+	struct passwd *pw = getpwnam(user.c_str());
+	if (pw == nullptr)
+		return false;
+	*home = pw->pw_dir;
 	return true;
 }
 
@@ -247,19 +266,8 @@ cmd_parse_lex_home(cmd_parse_lexer *lx, std::string *word)
 	cmd_parse_lex_ungetc(lx, ch);
 
 	std::string home;
-	if (name.empty()) {
-		if (!cmd_parse_lex_getenv("HOME", &home) || home.empty()) {
-			struct passwd *pw = getpwuid(getuid());
-			if (pw == nullptr)
-				return false;
-			home = pw->pw_dir;
-		}
-	} else {
-		struct passwd *pw = getpwnam(name.c_str());
-		if (pw == nullptr)
-			return false;
-		home = pw->pw_dir;
-	}
+	if (!cmd_parse_home(name, &home))
+		return false;
 	*word += home;
 	return true;
 }
@@ -308,7 +316,7 @@ cmd_parse_lex_variable(cmd_parse_lexer *lx, std::string *word)
 	}
 
 	std::string value;
-	if (cmd_parse_lex_getenv(name, &value))
+	if (cmd_parse_getenv(name, &value))
 		*word += value;
 	return true;
 }

@@ -171,22 +171,6 @@ cmdq_insert_after(cmdq_item *after, cmdq_item *item)
 	return cmdq_link(after->queue, std::next(after->entry), c, item);
 }
 
-bool
-cmdq_hook_lists(session *s, const char *name, std::vector<cmd_list *> *lists)
-{
-	options *oo = s == nullptr ? global_s_options : s->options;
-	options_entry *o = options_get(oo, name);
-	if (o == nullptr)
-		return false;
-	for (options_array_item *a = options_array_first(o); a != nullptr;
-	    a = options_array_next(a)) {
-		cmd_list *list = options_array_item_value(a)->cmdlist;
-		if (list != nullptr)
-			lists->push_back(list);
-	}
-	return true;
-}
-
 void
 cmdq_insert_hook(session *s, cmdq_item *item, cmd_find_state *current,
     const char *fmt, ...)

@@ -147,8 +147,10 @@ cmdq_item *cmdq_insert_after(cmdq_item *after, cmdq_item *item);
 void cmdq_insert_hook(session *s, cmdq_item *item, cmd_find_state *current,
     const char *fmt, ...) __attribute__((format(printf, 4, 5)));
 
-// The command lists of the hook option name for s (the global session
-// options for null), in index order; false when no option has that name.
+// The command lists of the hook name for s (the global ones for null), in
+// the order they run; false when there is no such hook. Each build keeps
+// hooks its own way and defines this: the current one as options of the
+// session option sets, the older one in hook sets (older/hooks.cpp).
 bool cmdq_hook_lists(session *s, const char *name,
     std::vector<cmd_list *> *lists);
 

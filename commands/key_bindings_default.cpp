@@ -112,6 +112,27 @@ static_assert(std::size(key_bindings_copy_mode_send) +
 static_assert(std::size(key_bindings_copy_mode_vi_send) +
     std::size(key_bindings_copy_mode_vi_other) == 68);
 
+// A key as a word that both builds read back as that key: the older
+// build's splitter knows no backslash escapes outside quotes, and ends a
+// command at a word ending in ';' unless a backslash comes before it.
+static std::string
+key_bindings_default_key(std::string_view key)
+{
+	if (key.size() == 1 && key[0] == ';')
+		return "\\;";
+	if (!key.empty() && key.back() == ';')
+		return key_bindings_default_key(key.substr(0, key.size() - 1)) +
+		    "\\;";
+	std::string escaped = args_escape(key);
+	if (key.empty() || escaped == key)
+		return escaped;
+	if (key.find('\'') == key.npos)
+		return "'" + std::string(key) + "'";
+	if (key.find_first_of("\"\\$") == key.npos)
+		return "\"" + std::string(key) + "\"";
+	return escaped;
+}
+
 static std::string
 key_bindings_default_line(const char *table, const char *key, bool repeat,
     const char *note, std::string_view command)
@@ -123,7 +144,7 @@ key_bindings_default_line(const char *table, const char *key, bool repeat,
 		line += "-N " + args_escape(note) + " ";
 	line += "-T ";
 	line += table;
-	line += " " + args_escape(key) + " ";
+	line += " " + key_bindings_default_key(key) + " ";
 	line += command;
 	return line;
 }

@@ -2,6 +2,7 @@
 
 constinit const build_texts build_text = {
 	.exit_lost_server = "lost server",
+	.cmd_list_escaped_separator = " ; ",
 	.capture_no_stdout = "can't write to stdout",
 
 	.find_client = "can't find client %s",

@@ -11,6 +11,9 @@ struct build_texts {
 	// Client process.
 	const char *exit_lost_server;	// why a client ends when its server goes
 
+	// Command language.
+	const char *cmd_list_escaped_separator;	// between printed commands
+
 	// Standard streams and buffers.
 	const char *capture_no_stdout;	// capture-pane -p with nowhere to print
 

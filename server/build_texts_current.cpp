@@ -2,6 +2,7 @@
 
 constinit const build_texts build_text = {
 	.exit_lost_server = "server exited unexpectedly",
+	.cmd_list_escaped_separator = " \\; ",
 	.capture_no_stdout = "can't write output to client",
 
 	.find_client = "can't find client: %s",

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "server/event_owner.h"
+#include "server/hooks.h"
 
 #include <sys/time.h>
 #include <sys/types.h>
@@ -70,6 +71,10 @@ struct session {
 
 	std::unique_ptr<termios> tio;
 	environment *environ = nullptr;
+
+	// The session's own hooks in the older build, made when first asked
+	// for; the current build keeps hooks in the options.
+	std::unique_ptr<struct hooks> hooks;
 
 	int references = 1;
 };
