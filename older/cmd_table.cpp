@@ -1,7 +1,9 @@
 // The older build's command table: 83 commands, without display-menu and
 // resize-window, with its own records where a command takes other flags.
 #include "commands/cmd_table.h"
+#include "older/cmd_buffer.h"
 #include "older/cmd_entries.h"
+#include "older/hooks.h"
 #include "older/identify.h"
 
 #include <iterator>
@@ -42,7 +44,7 @@ const cmd_entry *const cmd_table[] = {
 	&cmd_list_panes_entry,
 	&cmd_list_sessions_entry,
 	&cmd_list_windows_entry,
-	&cmd_load_buffer_entry,
+	&cmd_load_buffer_entry_older,
 	&cmd_lock_client_entry,
 	&cmd_lock_server_entry,
 	&cmd_lock_session_entry,
@@ -64,7 +66,7 @@ const cmd_entry *const cmd_table[] = {
 	&cmd_respawn_window_entry_older,
 	&cmd_rotate_window_entry_older,
 	&cmd_run_shell_entry,
-	&cmd_save_buffer_entry,
+	&cmd_save_buffer_entry_older,
 	&cmd_select_layout_entry_older,
 	&cmd_select_pane_entry_older,
 	&cmd_select_window_entry,
@@ -72,14 +74,12 @@ const cmd_entry *const cmd_table[] = {
 	&cmd_send_prefix_entry,
 	&cmd_set_buffer_entry,
 	&cmd_set_environment_entry,
-	// Its older entry comes with hook sets.
-	&cmd_set_hook_entry,
+	&cmd_set_hook_entry_older,
 	&cmd_set_option_entry_older,
 	&cmd_set_window_option_entry,
-	&cmd_show_buffer_entry,
+	&cmd_show_buffer_entry_older,
 	&cmd_show_environment_entry,
-	// Its older entry comes with hook sets.
-	&cmd_show_hooks_entry,
+	&cmd_show_hooks_entry_older,
 	&cmd_show_messages_entry,
 	&cmd_show_options_entry_older,
 	&cmd_show_window_options_entry,

@@ -1,7 +1,6 @@
 """The older build's configuration loader (its own %if, a cause per bad
 line), its command aliases and its hook sets, through the real older
 executable."""
-import pytest
 
 from waiting import wait_until
 
@@ -45,9 +44,6 @@ def test_older_config_conditions_aliases_and_causes(older_ferl):
 
 def test_older_global_hook_runs_after_new_window(older_ferl):
     older_ferl.run("new-session", "-d", "-s", "s")
-    r = older_ferl.run("set-hook")
-    if "hook-name" not in r.stdout + r.stderr:
-        pytest.skip("the older set-hook is not in the older command table")
     r = older_ferl.run("set-hook", "-g", "after-new-window",
                        "set -g @hooked yes")
     assert r.status == 0, r
