@@ -20,6 +20,7 @@
 #include <cstring>
 
 int cfg_finished;
+int cfg_started;
 std::vector<std::string> cfg_causes;
 client *cfg_client;
 
@@ -69,13 +70,14 @@ cfg_done(cmdq_item *, void *)
 }
 
 void
-start_cfg()
+start_cfg(client *c)
 {
 	const char *home = find_home();
+	cfg_started = 1;
 
 	// The client is held until loading ends: its directory is where
 	// everything starts meanwhile.
-	cfg_client = clients.empty() ? nullptr : clients.front();
+	cfg_client = c;
 	if (cfg_client != nullptr) {
 		cfg_client->references++;
 		// The client has sent nothing else yet, so its command queues

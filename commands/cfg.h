@@ -20,11 +20,12 @@ struct cmdq_item;
 struct session;
 
 extern int cfg_finished;
+extern int cfg_started;	// the initial loading has begun (it begins once)
 extern std::vector<std::string> cfg_causes;
 extern client *cfg_client;
 
 void set_cfg_file(const char *path);
-void start_cfg();
+void start_cfg(client *c);
 
 // Loads one file and queues its commands after item (on the global queue
 // when item is null); new_item, when not null, receives the last item

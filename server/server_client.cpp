@@ -222,9 +222,11 @@ server_client_identify_done(client *c)
 		}
 	}
 
-	if (!cfg_finished && (~c->flags & CLIENT_EXIT) &&
-	    clients.size() == 1 && clients.front() == c)
-		start_cfg();
+	// The first client to identify starts the loading, even when another
+	// connection came in before it had finished identifying: waiting for
+	// a moment with one client only would never load the configuration.
+	if (!cfg_started && !cfg_finished && (~c->flags & CLIENT_EXIT))
+		start_cfg(c);
 
 	// One fewer connection waits to identify: accepting may go on.
 	server_add_accept(0);

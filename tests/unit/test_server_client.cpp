@@ -4,8 +4,10 @@
 #include "raw_peer.h"
 #include "values_globals.h"
 
+#include "commands/cfg.h"
 #include "commands/cmd_queue.h"
 #include "server/ferl.h"
+#include "server/options.h"
 #include "server/server.h"
 #include "server/server_client.h"
 
@@ -143,6 +145,46 @@ TEST_F(ServerClient, IdentificationNamesAndSetsUpTheClient)
 		TearDown();
 		SetUp();
 	}
+}
+
+// Configuration loads for the first client to identify, also when a second
+// connection arrived before it had finished: the one that identifies first
+// holds its command behind the loading, and the loading happens once.
+TEST_F(ServerClient, ConfigurationStartsWithTheFirstClientToIdentify)
+{
+	char path[] = "/tmp/server-client-cfg-XXXXXX";
+	int cfd = mkstemp(path);
+	ASSERT_NE(cfd, -1);
+	ASSERT_EQ(write(cfd, "set -g @loaded yes\n", 19), 19);
+	close(cfd);
+	set_cfg_file(path);
+	int was_started = cfg_started, was_finished = cfg_finished;
+	cfg_started = cfg_finished = 0;
+
+	int sv[2];
+	ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+	client *second = server_client_create(sv[0]);
+	raw_peer *first_far = far;
+	raw_peer *second_far = new raw_peer(sv[1]);
+	far = second_far;
+	identify(0, "");
+	EXPECT_EQ(cfg_client, second);
+
+	far = first_far;
+	identify(0, "");
+	EXPECT_EQ(cfg_client, second);
+	cmdq_next(nullptr);
+	test_loop_turns();
+	EXPECT_EQ(cfg_finished, 1);
+	EXPECT_NE(options_get_only(global_s_options, "@loaded"), nullptr);
+
+	server_client_lost(second);
+	test_loop_turns();
+	delete second_far;
+	set_cfg_file(nullptr);
+	unlink(path);
+	cfg_started = was_started;
+	cfg_finished = was_finished;
 }
 
 TEST_F(ServerClient, FlagsAClientMayNotSetAreIgnored)
