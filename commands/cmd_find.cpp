@@ -219,7 +219,7 @@ cmd_find_best_session(session **slist, u_int ssize, int flags)
 	return s;
 }
 
-static int
+int
 cmd_find_best_session_with_window(cmd_find_state *fs)
 {
 	log_debug("%s: window is @%u", __func__, fs->w->id);
@@ -807,7 +807,7 @@ cmd_find_from_client(cmd_find_state *fs, client *c, int flags)
 		return cmd_find_from_nothing(fs, flags);
 
 	fs->w = wp->window;
-	if (cmd_find_best_session_with_window(fs) != 0)
+	if (cmd_find_session_for_pane(fs, c) != 0)
 		return cmd_find_from_nothing(fs, flags);
 	fs->wl = fs->s->curw;
 	fs->w = fs->wl == nullptr ? nullptr : fs->wl->window;

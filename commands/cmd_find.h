@@ -75,3 +75,10 @@ client *cmd_find_best_client(session *s);
 // The best session of all (or of those given), as targets choose one when
 // the context does not say.
 session *cmd_find_best_session(session **slist, u_int ssize, int flags);
+// The best session that has window fs->w: 0 with fs->s set, or -1.
+int cmd_find_best_session_with_window(cmd_find_state *fs);
+// The session for client c, which has none and runs inside a pane of window
+// fs->w: 0 with fs->s set, or -1. This build takes the best session with the
+// window (cmd_find_current.cpp); the older one first tries the session that
+// the client's FERL variable names (older/cmd_find.cpp).
+int cmd_find_session_for_pane(cmd_find_state *fs, client *c);

@@ -57,7 +57,7 @@ cmd_new_window_exec(cmd *self, cmdq_item *item)
 		sc.flags |= SPAWN_KILL;
 
 	std::string cause;
-	winlink *new_wl = spawn_window(&sc, &cause);
+	winlink *new_wl = spawn_new_window(&sc, &cause);
 	if (new_wl == nullptr) {
 		cmdq_error(item, "create window failed: %s", cause.c_str());
 		return CMD_RETURN_ERROR;

@@ -324,6 +324,8 @@ cmd_set_option_exec(cmd *self, cmdq_item *item)
 		return CMD_RETURN_ERROR;
 	}
 
+	if (!user && idx == -1 && (o = options_get_only(oo, name)) != nullptr)
+		options_style_sync(oo, o);
 	options_push_changes(oo, name.c_str());
 	return CMD_RETURN_NORMAL;
 }

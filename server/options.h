@@ -130,6 +130,12 @@ options_entry *options_set_number(options *oo, std::string_view name,
 options_entry *options_set_style(options *oo, std::string_view name,
     bool append, const char *text);
 
+// Called by set-option after it set option o of set oo: keeps options that
+// say the same thing in step. Nothing in this build
+// (options_style_current.cpp); the older build's colour and attribute
+// options feed their style options and back (older/options_style.cpp).
+void options_style_sync(options *oo, options_entry *o);
+
 // Choosing the set a command works on. The option commands know their flags
 // and target; they describe them here and options_scope_choose picks the
 // set, as options_scope_from_flags and options_scope_from_name do for a

@@ -50,4 +50,8 @@ struct spawn_context {
 };
 
 winlink *spawn_window(spawn_context *sc, std::string *cause);
+// A new window for new-window: spawn_window in this build
+// (spawn_current.cpp); the older build makes it as its session_new does
+// (older/session.cpp).
+winlink *spawn_new_window(spawn_context *sc, std::string *cause);
 window_pane *spawn_pane(spawn_context *sc, std::string *cause);

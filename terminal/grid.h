@@ -248,6 +248,8 @@ u_int grid_line_length(const grid *gd, u_int py);
 std::string grid_string_cells(const grid *gd, u_int px, u_int py, u_int nx,
     grid_cell **lastgc, bool with_codes, bool escape_c0, bool trim);
 
+// Rewraps the lines to width sx (the grid's sx is already sx); each build
+// has its own (terminal/grid_reflow_current.cpp, older/grid_reflow.cpp).
 void grid_reflow(grid *gd, u_int sx);
 void grid_wrap_position(const grid *gd, u_int px, u_int py, u_int *wx,
     u_int *wy);

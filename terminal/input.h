@@ -218,7 +218,18 @@ void input_csi_dispatch_sgr(input_ctx *ictx);
 size_t input_sgr_whole(input_ctx *ictx, const u_char *buf, size_t len);
 
 int input_print(input_ctx *ictx);
+// The ground state's handler for bytes 0x80 to 0xff, which differs between
+// the builds (input_utf8_current.cpp here, older/input_utf8.cpp there):
+// both collect a UTF-8 character and hand it, complete and good, to
+// input_utf8_done.
 int input_top_bit_set(input_ctx *ictx);
+// The states a build adds to the common ones, ended by null: the older
+// build's UTF-8 states, none in this one. Their indexes follow the common
+// states' (0 to INPUT_COMMON_STATES - 1) in the order of this list.
+constexpr u_int INPUT_COMMON_STATES = 17;
+extern const input_state *const input_build_states[];
+// Writes the character complete in ictx->utf8data.
+void input_utf8_done(input_ctx *ictx);
 int input_c0_dispatch(input_ctx *ictx);
 // What input_c0_dispatch does for ictx->ch, without logging it: for the
 // short path that takes the common controls straight from the ground state.

@@ -62,8 +62,7 @@ input_print_text(input_ctx *ictx, const u_char *text, size_t len)
 	ictx->ch = ictx->last = last;
 }
 
-// A UTF-8 character is complete in ictx->utf8data: write it.
-static void
+void
 input_utf8_done(input_ctx *ictx)
 {
 	utf8_data *ud = &ictx->utf8data;
@@ -78,32 +77,6 @@ input_utf8_done(input_ctx *ictx)
 	// plain copy does.
 	ictx->cell.cell.data = *ud;
 	screen_write_collect_utf8(&ictx->ctx, &ictx->cell.cell);
-}
-
-int
-input_top_bit_set(input_ctx *ictx)
-{
-	utf8_data *ud = &ictx->utf8data;
-
-	ictx->last = -1;
-
-	if (!ictx->utf8started) {
-		if (utf8_open(ud, ictx->ch) == UTF8_MORE)
-			ictx->utf8started = 1;
-		return 0;
-	}
-
-	switch (utf8_append(ud, ictx->ch)) {
-	case UTF8_MORE:
-		return 0;
-	case UTF8_ERROR:
-		ictx->utf8started = 0;
-		return 0;
-	case UTF8_DONE:
-		break;
-	}
-	input_utf8_done(ictx);
-	return 0;
 }
 
 // Moves to the next tab stop, or the last column when there is none.

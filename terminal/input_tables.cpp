@@ -274,33 +274,41 @@ static const input_state *const input_states[] = {
 };
 constexpr size_t input_state_count =
     sizeof input_states / sizeof input_states[0];
+static_assert(input_state_count == INPUT_COMMON_STATES);
 
 using input_byte_table = const input_transition *[256];
 
-// For each state, the row that takes each byte (the first that holds it).
+// The row of a state that takes each byte (the first that holds it).
+static void
+input_byte_table_fill(const input_state *state, input_byte_table &table)
+{
+	for (int ch = 0; ch < 256; ch++) {
+		const input_transition *itr = state->transitions;
+		while (itr->first != -1 && (ch < itr->first || ch > itr->last))
+			itr++;
+		if (itr->first == -1)
+			fatalx("no transition from state");
+		table[ch] = itr;
+	}
+}
+
+// For each state, common ones first and then the build's own, its row for
+// each byte. Built once at start-up, and kept for the process.
 static const input_byte_table *
 input_byte_tables()
 {
-	static input_byte_table tables[input_state_count];
-	static bool built;
+	size_t count = input_state_count;
+	while (input_build_states[count - input_state_count] != nullptr)
+		count++;
 
-	if (built)
-		return tables;
-	for (size_t i = 0; i < input_state_count; i++) {
-		const input_state *state = input_states[i];
+	input_byte_table *tables = new input_byte_table[count];
+	for (size_t i = 0; i < count; i++) {
+		const input_state *state = i < input_state_count ?
+		    input_states[i] : input_build_states[i - input_state_count];
 		if (state->index != i)
 			fatalx("input state %s out of place", state->name);
-		for (int ch = 0; ch < 256; ch++) {
-			const input_transition *itr = state->transitions;
-			while (itr->first != -1 &&
-			    (ch < itr->first || ch > itr->last))
-				itr++;
-			if (itr->first == -1)
-				fatalx("no transition from state");
-			tables[i][ch] = itr;
-		}
+		input_byte_table_fill(state, tables[i]);
 	}
-	built = true;
 	return tables;
 }
 
