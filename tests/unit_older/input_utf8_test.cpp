@@ -47,8 +47,8 @@ TEST_F(OlderInputUtf8, ByteTable)
 		// Overlong forms and surrogates pass the byte ranges and are
 		// dropped at their last byte, writing nothing.
 		{ "\xe0\x80\x80z", "z", 1 },
-		{ "\xed\xa0\x80z", "z", 1 },
-		{ "\xf0\x80\x80\x80z", "z", 1 },
+		{ "a\xed\xa0\x80z", "az", 2 },
+		{ "a\xf0\x80\x80\x80z", "az", 2 },
 	};
 	for (const auto &c : cases) {
 		headless_pane hp(10, 2);
@@ -100,9 +100,9 @@ TEST_F(OlderInputUtf8, SplitAcrossReads)
 
 	// A surrogate in separate reads writes nothing either.
 	headless_pane sp(10, 2);
-	feed_bytes(sp, "\xed\xa0\x80");
-	EXPECT_EQ(sp.row(0), "");
-	EXPECT_EQ(sp.s.cx, 0u);
+	feed_bytes(sp, "b\xed\xa0\x80");
+	EXPECT_EQ(sp.row(0), "b");
+	EXPECT_EQ(sp.s.cx, 1u);
 	EXPECT_STREQ(sp.ictx->state->name, "ground");
 	EXPECT_EQ(sp.terminal_differs(), "");
 }

@@ -159,6 +159,12 @@ TEST_F(OlderSessionFind, SetOptionSyncsStyles)
 	EXPECT_EQ(options_get_number(global_s_options, "status-fg"), 1);
 	EXPECT_EQ(options_get_number(global_s_options, "status-attr"),
 	    GRID_ATTR_UNDERSCORE);
+
+	client *c = make_client("c", 0);
+	EXPECT_EQ(error(c, "set-option -g status-attr nonsense"),
+	    "bad attributes: nonsense\n");
+	EXPECT_EQ(options_get_number(global_s_options, "status-attr"),
+	    GRID_ATTR_UNDERSCORE);
 }
 
 } // namespace
