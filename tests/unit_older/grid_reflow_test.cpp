@@ -1,6 +1,7 @@
 // The older build's rewrap: runs of cells copied between lines with
 // grid_reflow_copy, and whole grids rewrapped into new ones.
 #include "older/grid_reflow.h"
+#include "tests/support/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,32 @@ TEST(OlderGridReflow, JoinsAcrossSeveralLines)
 	EXPECT_EQ(rows(gd.get()), (std::vector<std::string>{
 	    "abc+", "def+", "ghi+", "j", "k", "" }));
 	EXPECT_EQ(gd->hsize, 2u);
+}
+
+// A pane's screen rewrapped as its width changes: text, history and the
+// cursor at the end of the text come through narrower and back.
+TEST(OlderGridReflow, ThroughTheScreen)
+{
+	ASSERT_NE(setlocale(LC_ALL, "C.UTF-8"), nullptr);
+	headless_pane hp(20, 3);
+	hp.feed("one\r\nabcdefghijklmnopqrstuvwxyz");
+	EXPECT_EQ(hp.s.cx, 6u);
+	EXPECT_EQ(hp.s.cy, 2u);
+
+	screen_resize(&hp.s, 8, 3, true);
+	EXPECT_EQ(rows(hp.s.grid), (std::vector<std::string>{
+	    "one", "abcdefgh+", "ijklmnop+", "qrstuvwx+", "yz" }));
+	EXPECT_EQ(hp.s.grid->hsize, 2u);
+	EXPECT_EQ(hp.s.cx, 2u);
+	EXPECT_EQ(hp.s.cy, 2u);
+
+	screen_resize(&hp.s, 30, 3, true);
+	EXPECT_EQ(hp.row(0), "one");
+	EXPECT_EQ(hp.row(1), "abcdefghijklmnopqrstuvwxyz");
+	EXPECT_EQ(hp.s.cx, 26u);
+	EXPECT_EQ(hp.s.cy, 1u);
+	hp.feed("!");
+	EXPECT_EQ(hp.row(1), "abcdefghijklmnopqrstuvwxyz!");
 }
 
 } // namespace
