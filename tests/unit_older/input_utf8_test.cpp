@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -117,6 +118,47 @@ TEST_F(OlderInputUtf8, SequencesBetweenCharacters)
 	EXPECT_EQ(hp.cell(1, 0).fg, 1);
 	EXPECT_EQ(hp.row(1), "\xe4\xb8\xad");
 	EXPECT_EQ(hp.terminal_differs(), "");
+}
+
+// Whole characters at the start of a read take the common short path, cut
+// ones the states: random UTF-8 with its pieces, controls and sequences
+// must end the same fed whole, split anywhere in two, or a byte per read.
+TEST_F(OlderInputUtf8, AnyReadsEndTheSame)
+{
+	static const char *tokens[] = {
+		"a", "xyz ", "\r\n", "\b", "\t", "\033[31m", "\033[m", "\033[2;3H",
+		"\033[K", "\033]0;t\007", "\0337", "\0338", "\033[4h", "\033[4l",
+		"\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "\xcc\x81",
+		"\xc3", "\xe4", "\xe4\xb8", "\xf0", "\xf0\x9f\x98", "\x80",
+		"\xbf", "\xc1", "\xf5", "\xff", "\xed\xa0\x80", "\xe0\x80\x80",
+		"\xf4\x90\x80\x80", "\033", "\033[",
+	};
+	std::mt19937 rng(26);
+	auto pick = [&](size_t n) {
+		return std::uniform_int_distribution<size_t>(0, n - 1)(rng);
+	};
+	for (int i = 0; i < 40; i++) {
+		std::string stream;
+		for (int t = 0; t < 30; t++)
+			stream += tokens[pick(std::size(tokens))];
+		std::string what = testing::PrintToString(stream);
+
+		headless_pane whole(8, 4);
+		whole.feed(stream);
+		std::string want = whole.dump();
+		EXPECT_EQ(whole.terminal_differs(), "") << what;
+
+		headless_pane bytes(8, 4);
+		feed_bytes(bytes, stream);
+		ASSERT_EQ(bytes.dump(), want) << what;
+		ASSERT_EQ(bytes.terminal_differs(), "") << what;
+
+		size_t k = pick(stream.size() + 1);
+		headless_pane split(8, 4);
+		split.feed(stream.substr(0, k));
+		split.feed(stream.substr(k));
+		ASSERT_EQ(split.dump(), want) << "split at " << k << " " << what;
+	}
 }
 
 } // namespace
