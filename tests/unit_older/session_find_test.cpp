@@ -30,6 +30,27 @@ protected:
 		return c;
 	}
 
+	// The error a command line run without a client gives (as a
+	// configuration file's causes keep it), or empty.
+	std::string
+	run_error(const char *line)
+	{
+		cfg_causes.clear();
+		run(nullptr, line);
+		return cfg_causes.empty() ? "" : cfg_causes.back();
+	}
+
+	// Whether an error is text, after the "file:line: " it starts with.
+	static testing::AssertionResult
+	reports(const std::string &error, const std::string &text)
+	{
+		if (error.size() >= text.size() &&
+		    error.compare(error.size() - text.size(), text.size(),
+		    text) == 0)
+			return testing::AssertionSuccess();
+		return testing::AssertionFailure() << "error: \"" << error << "\"";
+	}
+
 	static std::string
 	ferl_value(long long pid, int id)
 	{
@@ -69,9 +90,8 @@ TEST_F(OlderSessionFind, SessionNewRefusesAnIndexInUse)
 	notified();
 
 	// new-window takes the same way.
-	client *c = make_client("c", 0);
-	EXPECT_EQ(error(c, "new-window -d -t s:3"),
-	    "create window failed: index in use: 3\n");
+	EXPECT_TRUE(reports(run_error("new-window -d -t s:3"),
+	    "create window failed: index in use: 3"));
 	EXPECT_EQ(indexes(s), (std::vector<int>{ 0, 1, 3 }));
 }
 
@@ -160,9 +180,8 @@ TEST_F(OlderSessionFind, SetOptionSyncsStyles)
 	EXPECT_EQ(options_get_number(global_s_options, "status-attr"),
 	    GRID_ATTR_UNDERSCORE);
 
-	client *c = make_client("c", 0);
-	EXPECT_EQ(error(c, "set-option -g status-attr nonsense"),
-	    "bad attributes: nonsense\n");
+	EXPECT_TRUE(reports(run_error("set-option -g status-attr nonsense"),
+	    "bad attributes: nonsense"));
 	EXPECT_EQ(options_get_number(global_s_options, "status-attr"),
 	    GRID_ATTR_UNDERSCORE);
 }
