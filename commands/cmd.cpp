@@ -360,10 +360,3 @@ cmd_template_replace(const char *template_, const char *s, int idx)
 	}
 	return buf;
 }
-
-cmd_retval
-cmd_exec_unavailable(cmd *self, cmdq_item *item)
-{
-	cmdq_error(item, "command not available yet: %s", self->entry->name);
-	return CMD_RETURN_ERROR;
-}

@@ -128,6 +128,3 @@ int cmd_unpack_argv(char *buf, size_t len, int argc,
 std::string cmd_template_replace(const char *template_, const char *s,
     int idx);
 
-// Runs for a command whose behaviour is not in this build yet: reports
-// that and fails.
-cmd_retval cmd_exec_unavailable(cmd *self, cmdq_item *item);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 static unique_event client_stdin;
 
@@ -87,6 +88,14 @@ client_dispatch_stream(imsg *msg)
 		// Attached: the terminal is the server's now.
 		client_stdin.reset();
 		return false;
+	case MSG_READ_OPEN:
+	case MSG_WRITE_OPEN:
+		// Only a newer server asks its clients to open streams: it would
+		// wait for the answer for ever.
+		fprintf(stderr, "server version is too new for client\n");
+		client_exitval = 1;
+		proc_exit(client_proc);
+		return true;
 	}
 	return false;
 }

@@ -1,6 +1,7 @@
 """The older build's standard-stream relay: a command-line client's output,
 errors and standard input, and a control client, through the real older
 executable."""
+import os
 import subprocess
 
 import pytest
@@ -85,6 +86,17 @@ def test_current_client_refuses_an_older_server(older, ferl_bin):
     p = subprocess.run(argv, env=older.env, capture_output=True, timeout=30)
     assert p.returncode == 1
     assert b"server version is too old for client" in p.stderr
+
+
+def test_older_client_refuses_a_current_server(ferl):
+    # A current server asks the client to open its standard output as a
+    # stream; the older client says why it cannot, rather than waiting.
+    assert ferl.run("new-session", "-d", "-s", "s").status == 0
+    argv = ferl.argv(["list-sessions"])
+    argv[0] = os.path.join(os.path.dirname(ferl.bin), "older", "ferl")
+    p = subprocess.run(argv, env=ferl.env, capture_output=True, timeout=30)
+    assert p.returncode == 1
+    assert b"server version is too new for client" in p.stderr
 
 
 def test_split_window_takes_no_stdin(older):

@@ -109,19 +109,6 @@ TEST(CmdTable, EntriesCheckTheirArguments)
 	    CMD_START_SERVER | CMD_AFTER_HOOK);
 }
 
-TEST(CmdTable, ExecsReportTheyAreNotAvailable)
-{
-	std::string cause;
-	auto c = cmd_parse({ "list-sessions" }, nullptr, 0, &cause);
-	ASSERT_NE(c, nullptr);
-	cmd_list *list = cmd_list_new();
-	cmd_list_append(list, std::move(c));
-	cmdq_item *item = cmdq_get_command(list, nullptr, nullptr, 0);
-	EXPECT_EQ(cmd_exec_unavailable(item->cmd, item), CMD_RETURN_ERROR);
-	cmdq_remove(item);
-	cmd_list_free(list);
-}
-
 TEST(CmdList, GroupsAndPrinting)
 {
 	std::string cause;
