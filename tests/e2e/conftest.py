@@ -38,6 +38,8 @@ from waiting import Held
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = pathlib.Path(os.environ.get("FERL_BUILD_DIR", ROOT / "build-asan"))
+# The older build's executable (CTest names it; by default beside ferl).
+OLDER = pathlib.Path(os.environ.get("FERL_OLDER", BUILD / "older" / "ferl"))
 NODE_DIR = pathlib.Path(__file__).resolve().parent / "node"
 
 Result = collections.namedtuple("Result", "status stdout stderr")
@@ -263,13 +265,20 @@ def older_ferl():
     """The same fixture for the older build (older/ferl in the build tree)."""
     with tempfile.TemporaryDirectory(prefix="ferl-e2e-") as top:
         f = Ferl(top)
-        f.bin = str(BUILD / "older" / "ferl")
+        f.bin = str(OLDER)
         if not os.path.exists(f.bin):
             pytest.fail(f"{f.bin} is not built")
         try:
             yield f
         finally:
             f.cleanup()
+
+
+@pytest.fixture
+def older_ferl_bin():
+    if not OLDER.exists():
+        pytest.fail(f"{OLDER} is not built")
+    return str(OLDER)
 
 
 @pytest.fixture

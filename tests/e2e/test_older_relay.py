@@ -1,7 +1,6 @@
 """The older build's standard-stream relay: a command-line client's output,
 errors and standard input, and a control client, through the real older
 executable."""
-import os
 import subprocess
 
 import pytest
@@ -88,12 +87,12 @@ def test_current_client_refuses_an_older_server(older, ferl_bin):
     assert b"server version is too old for client" in p.stderr
 
 
-def test_older_client_refuses_a_current_server(ferl):
+def test_older_client_refuses_a_current_server(ferl, older_ferl_bin):
     # A current server asks the client to open its standard output as a
     # stream; the older client says why it cannot, rather than waiting.
     assert ferl.run("new-session", "-d", "-s", "s").status == 0
     argv = ferl.argv(["list-sessions"])
-    argv[0] = os.path.join(os.path.dirname(ferl.bin), "older", "ferl")
+    argv[0] = older_ferl_bin
     p = subprocess.run(argv, env=ferl.env, capture_output=True, timeout=30)
     assert p.returncode == 1
     assert b"server version is too new for client" in p.stderr
