@@ -25,7 +25,10 @@ class bench_pane : public input_pane {
 public:
 	screen s;
 
-	bench_pane(u_int sx, u_int sy) { screen_init(&s, sx, sy, 50000); }
+	bench_pane(u_int sx, u_int sy, u_int hlimit = 50000)
+	{
+		screen_init(&s, sx, sy, hlimit);
+	}
 	~bench_pane() override { screen_free(&s); }
 
 	window_pane *pane() override { return nullptr; }

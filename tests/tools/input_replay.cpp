@@ -5,7 +5,9 @@
 // more in input_replay_measure, the only function callgrind is told to
 // count. With "watched", a terminal watches the pane (the write context
 // sends what changed, as to an attached client).
-// Usage: input_replay ascii|sgr|utf8|mixed|dense [columns rows [watched]]
+// -h sets the history limit (a real pane's is 2000).
+// Usage: input_replay [-h history] ascii|sgr|utf8|mixed|dense
+//     [columns rows [watched]]
 #include "bench/bench_input.h"
 
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 // Not inlined, so that callgrind can count exactly this.
 __attribute__((noinline)) void
@@ -24,19 +27,32 @@ input_replay_measure(input_ctx *ictx, const std::string &text)
 int
 main(int argc, char **argv)
 {
+	u_int hlimit = 50000;
+	int opt;
+	bool bad = false;
+	while ((opt = getopt(argc, argv, "h:")) != -1) {
+		if (opt == 'h')
+			hlimit = strtoul(optarg, nullptr, 10);
+		else
+			bad = true;
+	}
+	argc -= optind - 1;
+	argv += optind - 1;
+
 	const std::string *text = argc > 1 ? bench_input_text(argv[1]) : nullptr;
 	u_int sx = argc > 3 ? strtoul(argv[2], nullptr, 10) : 80;
 	u_int sy = argc > 3 ? strtoul(argv[3], nullptr, 10) : 24;
-	if (text == nullptr || sx == 0 || sy == 0 || sx > 10000 || sy > 10000) {
-		fprintf(stderr, "usage: input_replay ascii|sgr|utf8|mixed|dense "
-		    "[columns rows [watched]]\n");
+	if (bad || text == nullptr || sx == 0 || sy == 0 || sx > 10000 ||
+	    sy > 10000) {
+		fprintf(stderr, "usage: input_replay [-h history] "
+		    "ascii|sgr|utf8|mixed|dense [columns rows [watched]]\n");
 		return 1;
 	}
 
 	setlocale(LC_ALL, "C.UTF-8");
 	if (argc > 4 && strcmp(argv[4], "watched") == 0)
 		screen_write_set_observer({ bench_input_watch, nullptr });
-	bench_pane bp(sx, sy);
+	bench_pane bp(sx, sy, hlimit);
 	input_ctx *ictx = input_init(&bp);
 
 	bench_input_feed(ictx, *text);
