@@ -178,29 +178,27 @@ static constexpr u_int GRID_EXTENDED_SLACK = 2;
 static void
 grid_compact_line1(grid_line *gl)
 {
+	// The records in use are those not counted dead: the new array is
+	// made that size and filled in one pass over the entries (should the
+	// count be out, it grows or is dropped as needed).
+	const std::vector<grid_cell> &old = gl->extddata;
+	size_t used = old.size() - std::min<size_t>(gl->extddead, old.size());
 	gl->extddead = 0;
 
-	u_int used = 0;
-	for (const grid_cell_entry &gce : gl->celldata) {
-		if (gce.flags & GRID_FLAG_EXTENDED)
-			used++;
-	}
-	if (used == 0) {
-		std::vector<grid_cell>().swap(gl->extddata);
-		return;
-	}
-
 	std::vector<grid_cell> extddata;
-	extddata.reserve(used);
+	if (used != 0)
+		extddata.reserve(used);
 	for (grid_cell_entry &gce : gl->celldata) {
 		if (~gce.flags & GRID_FLAG_EXTENDED)
 			continue;
-		if (gce.offset < gl->extddata.size())
-			extddata.push_back(gl->extddata[gce.offset]);
+		if (gce.offset < old.size())
+			extddata.push_back(old[gce.offset]);
 		else
 			extddata.push_back(grid_default_cell);
 		gce.offset = extddata.size() - 1;
 	}
+	if (extddata.empty())
+		std::vector<grid_cell>().swap(extddata);
 	gl->extddata.swap(extddata);
 }
 
@@ -267,33 +265,6 @@ grid_extended_cell(grid *gd, grid_line *gl, grid_cell_entry *gce,
 	return gcp;
 }
 
-static void
-grid_clear_line_cell(grid *gd, grid_line *gl, u_int px, u_int bg)
-{
-	grid_cell_entry *gce = &gl->celldata[px];
-
-	if (gce->flags & GRID_FLAG_EXTENDED)
-		gl->extddead++;
-	*gce = grid_cleared_entry;
-	if (bg & COLOUR_FLAG_RGB) {
-		// Always a new record: after a move of cells the old one may
-		// belong to another entry.
-		grid_cell *gc = grid_extended_cell(gd, gl, gce,
-		    &grid_cleared_cell, GRID_FLAG_CLEARED);
-		gc->bg = bg;
-		return;
-	}
-	if (bg & COLOUR_FLAG_256)
-		gce->flags |= GRID_FLAG_BG256;
-	gce->data.bg = bg;
-}
-
-static void
-grid_clear_cell(grid *gd, u_int px, u_int py, u_int bg)
-{
-	grid_clear_line_cell(gd, &gd->linedata[py], px, bg);
-}
-
 // Empties a line where it is, for a new line: it keeps its cell and record
 // arrays (so scrolling allocates nothing) unless they are bigger than a
 // full-width line needs, so that a short line is not given a long line's
@@ -325,16 +296,63 @@ grid_release_unused(grid *gd, grid_line *gl)
 		grid_spare_array(&gd->spare_extd, &gl->extddata);
 }
 
-// Fills new entries [from, to) of a line as cells cleared with background
-// bg (not 8), as grid_clear_line_cell would one at a time: a plain
-// background goes in the entry, an RGB one takes a record for each cell,
-// appended together.
+// Stores n copies of a record from out on.
+static inline void
+grid_fill_records(grid_cell *out, const grid_cell &record, size_t n)
+{
+	// (As five words in registers: copied whole, the record is read
+	// again from memory for every store.)
+	static_assert(sizeof record == 40);
+	uint64_t w0, w1, w2, w3, w4;
+	const char *in = (const char *)&record;
+	memcpy(&w0, in, 8);
+	memcpy(&w1, in + 8, 8);
+	memcpy(&w2, in + 16, 8);
+	memcpy(&w3, in + 24, 8);
+	memcpy(&w4, in + 32, 8);
+	for (char *p = (char *)out, *end = p + 40 * n; p != end; p += 40) {
+		memcpy(p, &w0, 8);
+		memcpy(p + 8, &w1, 8);
+		memcpy(p + 16, &w2, 8);
+		memcpy(p + 24, &w3, 8);
+		memcpy(p + 32, &w4, 8);
+	}
+}
+
+// What the entries a fill of cleared cells goes over hold: new entries,
+// not set yet, that the line grew by; the cleared copies a move of cells
+// left; or cells whose records the fill drops.
+enum class grid_fill { fresh, cleared, replaced };
+
+// Counts the records of n entries from px on as no longer used.
+static void
+grid_drop_records(grid_line *gl, u_int px, u_int n)
+{
+	// Only a line marked extended has entries with records.
+	if (~gl->flags & GRID_LINE_EXTENDED)
+		return;
+	const grid_cell_entry *gce = &gl->celldata[px];
+	for (u_int i = 0; i < n; i++) {
+		if (gce[i].flags & GRID_FLAG_EXTENDED)
+			gl->extddead++;
+	}
+}
+
+// Fills entries [from, to) of a line as cells cleared with background bg: a
+// plain background goes in the entry, an RGB one takes a record for each
+// cell. Records are appended a run at a time, with room made where one
+// cell at a time would make it (before each record of cells cleared or
+// replaced, before the first of a line's new cells), so that the line is
+// compacted at the same points.
 static __attribute__((noinline)) void
-grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg)
+grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg,
+    grid_fill what)
 {
 	grid_cell_entry *gce = &gl->celldata[0];
 
 	if (~bg & COLOUR_FLAG_RGB) {
+		if (what == grid_fill::replaced)
+			grid_drop_records(gl, from, to - from);
 		grid_cell_entry entry = grid_cleared_entry;
 		if (bg & COLOUR_FLAG_256)
 			entry.flags |= GRID_FLAG_BG256;
@@ -343,17 +361,45 @@ grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg)
 		return;
 	}
 
-	// (Cleared first: making room may compact the line, which reads
-	// every entry.)
-	grid_pack_cleared(&gce[from], to - from);
 	std::vector<grid_cell> &extd = gl->extddata;
-	grid_extended_reserve(gd, gl, to - from);
 	grid_cell record = grid_cleared_cell;
 	record.bg = bg;
-	for (u_int xx = from; xx < to; xx++) {
-		gce[xx].flags = GRID_FLAG_CLEARED | GRID_FLAG_EXTENDED;
-		gce[xx].offset = extd.size();
-		extd.push_back(record);
+	size_t most = std::max<size_t>(16,
+	    GRID_EXTENDED_SLACK * gl->celldata.size());
+	for (u_int xx = from; xx < to;) {
+		size_t n = to - xx;
+		if (extd.capacity() == 0 || extd.size() >= most) {
+			// Making room may compact the line, which reads every
+			// entry: the rest of a fresh run is cleared first, and
+			// so is a replaced cell once its record is dropped.
+			if (what == grid_fill::fresh)
+				grid_pack_cleared(&gce[xx], n);
+			else if (what == grid_fill::replaced) {
+				grid_drop_records(gl, xx, 1);
+				gce[xx] = grid_cleared_entry;
+			}
+			grid_extended_room(gd, gl);
+			if (what != grid_fill::fresh)
+				n = 1;
+		} else if (what != grid_fill::fresh) {
+			n = std::min(n, most - extd.size());
+			if (what == grid_fill::replaced)
+				grid_drop_records(gl, xx, n);
+		}
+
+		size_t first = extd.size();
+		if (first + n > extd.capacity())
+			extd.reserve(std::max(first + n, 2 * extd.capacity()));
+		// The records, copied whole from one held in registers, then
+		// the entries pointing at them.
+		extd.resize(first + n);
+		grid_fill_records(extd.data() + first, record, n);
+		grid_cell_entry *e = &gce[xx];
+		for (size_t i = 0; i < n; i++, e++) {
+			e->flags = GRID_FLAG_CLEARED | GRID_FLAG_EXTENDED;
+			e->offset = first + i;
+		}
+		xx += n;
 	}
 	gl->flags |= GRID_LINE_EXTENDED;
 }
@@ -387,7 +433,7 @@ grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
 	if (bg == 8)
 		grid_pack_cleared(&gl->celldata[old], want - old);
 	else
-		grid_fill_cleared(gd, gl, old, want, bg);
+		grid_fill_cleared(gd, gl, old, want, bg, grid_fill::fresh);
 }
 
 void
@@ -738,9 +784,16 @@ grid_clear(grid *gd, u_int px, u_int py, u_int nx, u_int ny, u_int bg)
 			if (px + nx > sx)
 				ox = sx - px;
 		}
-		grid_expand_line(gd, yy, px + ox, 8);
-		for (u_int xx = px; xx < px + ox; xx++)
-			grid_clear_cell(gd, xx, yy, bg);
+		if (ox == 0)
+			continue;
+		grid_expand_line1(gd, gl, px + ox, 8);
+		if (bg == 8) {
+			grid_drop_records(gl, px, ox);
+			grid_pack_cleared(&gl->celldata[px], ox);
+		} else {
+			grid_fill_cleared(gd, gl, px, px + ox, bg,
+			    grid_fill::replaced);
+		}
 	}
 }
 
@@ -809,17 +862,15 @@ grid_move_cells(grid *gd, u_int dx, u_int px, u_int py, u_int nx, u_int bg)
 	if (dx + nx > gl->cellused)
 		gl->cellused = dx + nx;
 
-	// What is left where the cells were is copies, whose records went
-	// with the move: they are dropped before any is cleared (a clear can
-	// compact the line, which must not take them for entries in use).
-	for (u_int xx = px; xx < px + nx; xx++) {
-		if (xx < dx || xx >= dx + nx)
-			gl->celldata[xx] = grid_cleared_entry;
-	}
-	for (u_int xx = px; xx < px + nx; xx++) {
-		if (xx < dx || xx >= dx + nx)
-			grid_clear_line_cell(gd, gl, xx, bg);
-	}
+	// What is left where the cells were (one run, on the side the cells
+	// moved away from) is copies, whose records went with the move: they
+	// are dropped before the run is cleared (a clear can compact the line,
+	// which must not take them for entries in use).
+	u_int from = dx < px ? std::max(px, dx + nx) : px;
+	u_int to = dx < px ? px + nx : std::min(dx, px + nx);
+	grid_pack_cleared(&gl->celldata[from], to - from);
+	if (bg != 8)
+		grid_fill_cleared(gd, gl, from, to, bg, grid_fill::cleared);
 }
 
 void
