@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 static constexpr grid_cell
 grid_make_cell(uint8_t flags)
@@ -174,32 +175,37 @@ grid_take_spare(std::vector<A> *spare, A *array)
 static constexpr u_int GRID_EXTENDED_SLACK = 2;
 
 // Keeps only the extended records that entries still refer to, in column
-// order, and renumbers the entries.
+// order, and renumbers the entries. The array is compacted where it is,
+// keeping its room (which a line reusing it will want), so that nothing is
+// allocated: the records go out to a block kept for the purpose in one pass
+// over the entries, and back in one copy.
 static void
 grid_compact_line1(grid_line *gl)
 {
-	// The records in use are those not counted dead: the new array is
-	// made that size and filled in one pass over the entries (should the
-	// count be out, it grows or is dropped as needed).
-	const std::vector<grid_cell> &old = gl->extddata;
-	size_t used = old.size() - std::min<size_t>(gl->extddead, old.size());
+	static thread_local std::vector<grid_cell> kept;
+	std::vector<grid_cell> &extd = gl->extddata;
 	gl->extddead = 0;
 
-	std::vector<grid_cell> extddata;
-	if (used != 0)
-		extddata.reserve(used);
+	// (No more records are in use than there are entries.)
+	if (kept.size() < gl->celldata.size())
+		kept.resize(gl->celldata.size());
+	grid_cell *out = kept.data();
+	size_t used = 0;
 	for (grid_cell_entry &gce : gl->celldata) {
 		if (~gce.flags & GRID_FLAG_EXTENDED)
 			continue;
-		if (gce.offset < old.size())
-			extddata.push_back(old[gce.offset]);
-		else
-			extddata.push_back(grid_default_cell);
-		gce.offset = extddata.size() - 1;
+		const grid_cell *gc = &grid_default_cell;
+		if (gce.offset < extd.size())
+			gc = &extd[gce.offset];
+		memcpy((void *)(out + used), gc, sizeof *gc);
+		gce.offset = used++;
 	}
-	if (extddata.empty())
-		std::vector<grid_cell>().swap(extddata);
-	gl->extddata.swap(extddata);
+	// (More only when entries pointed past the records.)
+	if (used > extd.size())
+		extd.resize(used);
+	if (used != 0)
+		memcpy((void *)extd.data(), out, used * sizeof *out);
+	extd.resize(used);
 }
 
 // An entry stops using its record only where extddead counts it, and no two
@@ -268,7 +274,9 @@ grid_extended_cell(grid *gd, grid_line *gl, grid_cell_entry *gce,
 // Empties a line where it is, for a new line: it keeps its cell and record
 // arrays (so scrolling allocates nothing) unless they are bigger than a
 // full-width line needs, so that a short line is not given a long line's
-// memory.
+// memory. A full-width line may hold records up to the slack compaction
+// leaves (a record for every cell, say for a coloured background, and as
+// many again for text over it).
 static void
 grid_reuse_line(const grid *gd, grid_line *gl)
 {
@@ -276,7 +284,7 @@ grid_reuse_line(const grid *gd, grid_line *gl)
 		grid_entries().swap(gl->celldata);
 	else
 		gl->celldata.clear();
-	if (gl->extddata.capacity() > gd->sx)
+	if (gl->extddata.capacity() > GRID_EXTENDED_SLACK * gd->sx)
 		std::vector<grid_cell>().swap(gl->extddata);
 	else
 		gl->extddata.clear();
@@ -316,6 +324,22 @@ grid_fill_records(grid_cell *out, const grid_cell &record, size_t n)
 		memcpy(p + 16, &w2, 8);
 		memcpy(p + 24, &w3, 8);
 		memcpy(p + 32, &w4, 8);
+	}
+}
+
+// Appends n copies of a record (with room for them made): a block of them
+// is made once, then appended as often as it takes, a copy of memory (where
+// resizing the array writes every new record twice).
+static void
+grid_append_records(std::vector<grid_cell> *extd, const grid_cell &record,
+    size_t n)
+{
+	grid_cell block[32];
+	size_t k = std::min(n, std::size(block));
+	grid_fill_records(block, record, k);
+	for (size_t m; n != 0; n -= m) {
+		m = std::min(n, k);
+		extd->insert(extd->end(), block, block + m);
 	}
 }
 
@@ -390,10 +414,7 @@ grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg,
 		size_t first = extd.size();
 		if (first + n > extd.capacity())
 			extd.reserve(std::max(first + n, 2 * extd.capacity()));
-		// The records, copied whole from one held in registers, then
-		// the entries pointing at them.
-		extd.resize(first + n);
-		grid_fill_records(extd.data() + first, record, n);
+		grid_append_records(&extd, record, n);
 		grid_cell_entry *e = &gce[xx];
 		for (size_t i = 0; i < n; i++, e++) {
 			e->flags = GRID_FLAG_CLEARED | GRID_FLAG_EXTENDED;
@@ -404,36 +425,66 @@ grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg,
 	gl->flags |= GRID_LINE_EXTENDED;
 }
 
-static void
-grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
+// Grows a line's entries from old to want, leaving the new ones unset.
+static inline void
+grid_grow_line(grid *gd, grid_line *gl, u_int want)
 {
-	if (sx <= gl->cellsize())
-		return;
-
-	// Grow in steps of a quarter, a half and the whole width so that short
-	// lines stay small, but never to less than was asked for.
-	u_int want = sx;
-	if (want < gd->sx / 4)
-		want = gd->sx / 4;
-	else if (want < gd->sx / 2)
-		want = gd->sx / 2;
-	else if (want < gd->sx)
-		want = gd->sx;
-
 	// An array that has to be reallocated goes straight to the full width:
 	// arrays pass from line to line as lines are reused, so one sized for
 	// a short line would otherwise be reallocated at every step of each
 	// long line that takes it.
-	u_int old = gl->cellsize();
 	if (gl->celldata.capacity() == 0)
 		grid_take_spare(&gd->spare, &gl->celldata);
 	if (want > gl->celldata.capacity() && gl->celldata.capacity() != 0)
 		gl->celldata.reserve(std::max(want, gd->sx));
 	gl->celldata.resize(want);
+}
+
+// How far a line that must hold sx cells grows: in steps of a quarter, a
+// half and the whole width so that short lines stay small, but never to
+// less than was asked for.
+static inline u_int
+grid_grow_to(const grid *gd, u_int sx)
+{
+	if (sx < gd->sx / 4)
+		return gd->sx / 4;
+	if (sx < gd->sx / 2)
+		return gd->sx / 2;
+	if (sx < gd->sx)
+		return gd->sx;
+	return sx;
+}
+
+// Grows a line to hold at least sx cells, the new ones cleared (the usual
+// growth, of a line written to: kept apart from a coloured background's).
+static __attribute__((noinline)) void
+grid_expand_line_plain(grid *gd, grid_line *gl, u_int sx)
+{
+	if (sx <= gl->cellsize())
+		return;
+	u_int old = gl->cellsize(), want = grid_grow_to(gd, sx);
+	grid_grow_line(gd, gl, want);
+	grid_pack_cleared(&gl->celldata[old], want - old);
+}
+
+// The same with the new cells cleared with background bg.
+static __attribute__((noinline)) void
+grid_expand_line_bg(grid *gd, grid_line *gl, u_int sx, u_int bg)
+{
+	if (sx <= gl->cellsize())
+		return;
+	u_int old = gl->cellsize(), want = grid_grow_to(gd, sx);
+	grid_grow_line(gd, gl, want);
+	grid_fill_cleared(gd, gl, old, want, bg, grid_fill::fresh);
+}
+
+static inline void
+grid_expand_line1(grid *gd, grid_line *gl, u_int sx, u_int bg)
+{
 	if (bg == 8)
-		grid_pack_cleared(&gl->celldata[old], want - old);
+		grid_expand_line_plain(gd, gl, sx);
 	else
-		grid_fill_cleared(gd, gl, old, want, bg, grid_fill::fresh);
+		grid_expand_line_bg(gd, gl, sx, bg);
 }
 
 void
@@ -896,7 +947,7 @@ grid_scroll_history(grid *gd, u_int bg)
 	grid_line *gl = &gd->linedata.add(grid_most_lines(gd));
 	grid_reuse_line(gd, gl);
 	if (!colour_is_default(bg))
-		grid_expand_line1(gd, gl, gd->sx, bg);
+		grid_expand_line_bg(gd, gl, gd->sx, bg);
 
 	gd->hscrolled++;
 	grid_line *old = &gd->linedata[gd->hsize];
