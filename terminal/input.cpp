@@ -209,6 +209,18 @@ input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 {
 	if (len < 3 || buf[1] != '[' || log_enabled())
 		return 0;
+
+	// The commonest of all, the attributes reset (CSI m or CSI 0 m), is
+	// taken here.
+	size_t reset = buf[2] == 'm' ? 3 : 0;
+	if (reset == 0 && buf[2] == '0' && len > 3 && buf[3] == 'm')
+		reset = 4;
+	if (reset != 0) {
+		ictx->cell.cell = grid_default_cell;
+		ictx->ch = 'm';
+		ictx->last = -1;
+		return reset;
+	}
 	return input_csi_read(ictx, buf, len);
 }
 
