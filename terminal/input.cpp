@@ -201,82 +201,27 @@ input_printable_end(const u_char *buf, size_t off, size_t len)
 	return off;
 }
 
-// Takes a whole control sequence of the common shape at the start of buf
-// (ESC [, an optional private marker, parameter digits and separators and
-// a final byte, all in this buffer) straight from the ground state, doing
-// just what the state machine would do for it byte by byte: the buffers
-// are cleared, the marker and parameters are collected and the
-// sequence is dispatched before the parser returns to the ground state.
-// Returns the bytes taken, or 0 to leave the sequence to the state machine
-// (another shape, a control character inside, too many parameter bytes or
-// not yet complete).
-static bool input_split(input_ctx *ictx);
-static void input_csi_log(const input_ctx *ictx);
-
-// CSI m (colours and attributes, most of the sequences programs send) as
-// input_csi_dispatch takes it, without looking up the entry it always finds.
-static void
-input_csi_sgr(input_ctx *ictx)
-{
-	input_csi_log(ictx);
-	if (input_split(ictx))
-		input_csi_dispatch_sgr(ictx);
-	ictx->last = -1;
-}
-
+// A whole control sequence found in this read is taken without walking the
+// state machine a byte at a time (input_csi_read), except while the log is
+// open: the machine logs each step.
 static size_t
 input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 {
-	if (len < 3 || buf[1] != '[')
+	if (len < 3 || buf[1] != '[' || log_enabled())
 		return 0;
 
-	// Attributes in the common shape are applied straight from the bytes.
-	// They leave nothing to clear before or after: in the ground state the
-	// string timer is stopped, nothing is pending and the string buffer is
-	// back to its first size (see input_ground), and nothing reads the
-	// parameters of a finished sequence.
-	size_t used = input_sgr_whole(ictx, buf + 2, len - 2);
-	if (used != 0) {
+	// The commonest of all, the attributes reset (CSI m or CSI 0 m), is
+	// taken here.
+	size_t reset = buf[2] == 'm' ? 3 : 0;
+	if (reset == 0 && buf[2] == '0' && len > 3 && buf[3] == 'm')
+		reset = 4;
+	if (reset != 0) {
+		ictx->cell.cell = grid_default_cell;
 		ictx->ch = 'm';
 		ictx->last = -1;
-		return 2 + used;
+		return reset;
 	}
-
-	size_t i = 2;
-	bool marker = buf[i] >= 0x3c && buf[i] <= 0x3f;
-	if (marker)
-		i++;
-	size_t first = i;
-	while (i < len && buf[i] >= 0x30 && buf[i] <= 0x3b)
-		i++;
-	if (i == len || buf[i] < 0x40 || buf[i] > 0x7e)
-		return 0;
-	size_t params = i - first;
-	if (params > sizeof ictx->param_buf - 1)
-		return 0;	// the state machine discards it
-
-	input_clear(ictx);
-	if (marker) {
-		ictx->interm_buf[0] = buf[2];
-		ictx->interm_buf[1] = '\0';
-		ictx->interm_len = 1;
-	}
-	memcpy(ictx->param_buf, buf + first, params);
-	ictx->param_buf[params] = '\0';
-	ictx->param_len = params;
-
-	ictx->ch = buf[i];
-	if (marker || params != 0)
-		ictx->state = &input_state_csi_parameter;
-	else
-		ictx->state = &input_state_csi_enter;
-	if (ictx->ch == 'm' && !marker)
-		input_csi_sgr(ictx);
-	else
-		input_csi_dispatch(ictx);
-	ictx->state = &input_state_ground;
-	input_ground(ictx);
-	return i + 1;
+	return input_csi_read(ictx, buf, len);
 }
 
 // Takes what the ground state sees most from the start of buf (len bytes,

@@ -215,7 +215,27 @@ void input_save_state(input_ctx *ictx);
 void input_restore_state(input_ctx *ictx);
 void input_print_text(input_ctx *ictx, const u_char *text, size_t len);
 void input_csi_dispatch_sgr(input_ctx *ictx);
-size_t input_sgr_whole(input_ctx *ictx, const u_char *buf, size_t len);
+// Parameters read straight from a sequence's bytes: a number (0 to
+// INT_MAX), missing, or one in the ":" form, whose text is at the same place
+// in a list of texts (plain pairs, so that an array of them costs nothing
+// to set up).
+constexpr int INPUT_SGR_MISSING = -1;
+constexpr int INPUT_SGR_COLON = -2;
+struct input_sgr_text {
+	const char *data;
+	size_t size;
+};
+// Takes a whole control sequence at the start of buf (ESC [ and at least
+// one more byte) without the state machine; 0 leaves it to the machine.
+size_t input_csi_read(input_ctx *ictx, const u_char *buf, size_t len);
+// Acts on a CSI sequence whose entry is known, its parameters in the list;
+// input_csi_dispatch is the lookup and this.
+void input_csi_act(input_ctx *ictx, input_csi_type type);
+// Sets the intermediates (a private marker or none) and the parameter list
+// as the state machine would have collected them, and acts on the sequence
+// in ictx->ch. params: the sequence had a marker or parameter bytes.
+void input_csi_act_params(input_ctx *ictx, u_char marker, const int *p,
+    const input_sgr_text *colon, u_int n, bool params);
 
 int input_print(input_ctx *ictx);
 // The ground state's handler for bytes 0x80 to 0xff, which differs between

@@ -232,18 +232,56 @@ input_csi_repeat(input_ctx *ictx, int n)
 int
 input_csi_dispatch(input_ctx *ictx)
 {
-	screen_write_ctx *sctx = &ictx->ctx;
-	screen *s = sctx->s;
-	u_int bg = ictx->cell.cell.bg;
-	int n, m;
-
 	if (ictx->flags & INPUT_DISCARD)
 		return 0;
 	const input_table_entry *entry = input_csi_lookup(ictx);
 	if (entry == nullptr)
 		return 0;
+	input_csi_act(ictx, (input_csi_type)entry->type);
+	return 0;
+}
 
-	switch ((input_csi_type)entry->type) {
+void
+input_csi_act_params(input_ctx *ictx, u_char marker, const int *p,
+    const input_sgr_text *colon, u_int n, bool params)
+{
+	ictx->interm_buf[0] = marker;
+	ictx->interm_buf[1] = '\0';
+	ictx->interm_len = marker != 0;
+	for (u_int i = 0; i < n; i++) {
+		input_param *ip = &ictx->param_list[i];
+		if (p[i] == INPUT_SGR_COLON) {
+			ip->type = INPUT_STRING;
+			ip->str.assign(colon[i].data, colon[i].size);
+		} else if (p[i] == INPUT_SGR_MISSING)
+			ip->type = INPUT_MISSING;
+		else {
+			ip->type = INPUT_NUMBER;
+			ip->num = p[i];
+		}
+	}
+	ictx->param_list_len = n;
+
+	const input_table_entry *entry = input_table_find(ictx,
+	    input_csi_table, input_csi_table_size);
+	if (entry == nullptr)
+		return;
+	// The state the machine would be in when it dispatches.
+	ictx->state = params ? &input_state_csi_parameter :
+	    &input_state_csi_enter;
+	input_csi_act(ictx, (input_csi_type)entry->type);
+	ictx->state = &input_state_ground;
+}
+
+void
+input_csi_act(input_ctx *ictx, input_csi_type type)
+{
+	screen_write_ctx *sctx = &ictx->ctx;
+	screen *s = sctx->s;
+	u_int bg = ictx->cell.cell.bg;
+	int n, m;
+
+	switch (type) {
 	case INPUT_CSI_CBT:
 		n = input_get(ictx, 0, 1, 1);
 		if (n != -1)
@@ -300,7 +338,8 @@ input_csi_dispatch(input_ctx *ictx)
 			input_reply(ictx, "\033[?1;2c");
 			break;
 		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			log_debug("%s: unknown '%c'", "input_csi_dispatch",
+			    ictx->ch);
 			break;
 		}
 		break;
@@ -312,7 +351,8 @@ input_csi_dispatch(input_ctx *ictx)
 			input_reply(ictx, "\033[>84;0;0c");
 			break;
 		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			log_debug("%s: unknown '%c'", "input_csi_dispatch",
+			    ictx->ch);
 			break;
 		}
 		break;
@@ -355,7 +395,8 @@ input_csi_dispatch(input_ctx *ictx)
 			break;
 		}
 		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			log_debug("%s: unknown '%c'", "input_csi_dispatch",
+			    ictx->ch);
 			break;
 		}
 		break;
@@ -377,7 +418,8 @@ input_csi_dispatch(input_ctx *ictx)
 				screen_write_clearhistory(sctx);
 			break;
 		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			log_debug("%s: unknown '%c'", "input_csi_dispatch",
+			    ictx->ch);
 			break;
 		}
 		break;
@@ -395,7 +437,8 @@ input_csi_dispatch(input_ctx *ictx)
 			screen_write_clearline(sctx, bg);
 			break;
 		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			log_debug("%s: unknown '%c'", "input_csi_dispatch",
+			    ictx->ch);
 			break;
 		}
 		break;
@@ -463,7 +506,8 @@ input_csi_dispatch(input_ctx *ictx)
 			s->tabs.assign(s->tabs.size(), false);
 			break;
 		default:
-			log_debug("%s: unknown '%c'", __func__, ictx->ch);
+			log_debug("%s: unknown '%c'", "input_csi_dispatch",
+			    ictx->ch);
 			break;
 		}
 		break;
@@ -480,5 +524,4 @@ input_csi_dispatch(input_ctx *ictx)
 	}
 
 	ictx->last = -1;
-	return 0;
 }

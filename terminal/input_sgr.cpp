@@ -62,36 +62,35 @@ input_sgr_underline(grid_cell *gc, int style)
 	gc->attr |= styles[style];
 }
 
-// One parameter in the ":" form, such as 4:3 or 38:2::10:20:30.
+// One parameter in the ":" form, such as 4:3 or 38:2::10:20:30: digits and
+// ":" only, as the parameter bytes allow.
 static void
-input_sgr_colon(input_ctx *ictx, u_int i)
+input_sgr_colon(input_ctx *ictx, std::string_view s)
 {
-	std::string_view s = ictx->param_list[i].str;
+	const char *at = s.data(), *end = at + s.size();
 	int p[7];
 	u_int n = 0;
 
 	for (;;) {
 		if (n == sizeof p / sizeof p[0])
 			return;	// an eighth field
-		size_t end = s.find(':');
-		std::string_view field = s.substr(0, end);
-		p[n] = -1;
-		if (!field.empty()) {
-			long long v = 0;
-			for (char c : field) {
-				if (c < '0' || c > '9' || v > INT_MAX)
-					return;
-				v = v * 10 + (c - '0');
-			}
-			if (v > INT_MAX)
+		const char *field = at;
+		long long v = 0;
+		for (; at != end && *at != ':'; at++) {
+			if (*at < '0' || *at > '9' || v > INT_MAX)
 				return;
-			p[n] = (int)v;
+			v = v * 10 + (*at - '0');
 		}
-		log_debug("%s: %u = %d", "input_csi_dispatch_sgr_colon", n, p[n]);
+		if (v > INT_MAX)
+			return;
+		p[n] = at == field ? -1 : (int)v;
+		if (log_enabled())
+			log_debug("%s: %u = %d", "input_csi_dispatch_sgr_colon", n,
+			    p[n]);
 		n++;
-		if (end == std::string_view::npos)
+		if (at == end)
 			break;
-		s.remove_prefix(end + 1);
+		at++;
 	}
 
 	if (p[0] == 4) {
@@ -119,17 +118,14 @@ input_sgr_colon(input_ctx *ictx, u_int i)
 	}
 }
 
-// The parameters as input_sgr_apply reads them: a number (0 to INT_MAX),
-// missing, or one in the ":" form, left in the parameter list at the same
-// place.
-constexpr int INPUT_SGR_MISSING = -1;
-constexpr int INPUT_SGR_COLON = -2;
-
-// Applies n parameters (p) in order. A colour's fields after its 38, 48 or
-// 58 are -1 when missing, in the ":" form or past the end.
+// Applies n parameters (p, each a number from 0 to INT_MAX,
+// INPUT_SGR_MISSING or INPUT_SGR_COLON with its text in colon at the same
+// place) in order. A colour's fields after its 38, 48 or 58 are -1 when
+// missing, in the ":" form or past the end.
 // (Inlined into both readers: a call per sequence is a fair part of its cost.)
 static inline __attribute__((always_inline)) void
-input_sgr_apply(input_ctx *ictx, const int *p, u_int n)
+input_sgr_apply(input_ctx *ictx, const int *p, u_int n,
+    const input_sgr_text *colon)
 {
 	grid_cell *gc = &ictx->cell.cell;
 
@@ -140,13 +136,15 @@ input_sgr_apply(input_ctx *ictx, const int *p, u_int n)
 	auto field = [p, n](u_int i) { return i < n && p[i] >= 0 ? p[i] : -1; };
 
 	for (u_int i = 0; i < n; i++) {
-		if (p[i] == INPUT_SGR_COLON) {
-			input_sgr_colon(ictx, i);
-			continue;
-		}
-		int v = p[i] == INPUT_SGR_MISSING ? 0 : p[i];
-
-		if (v == 38 || v == 48 || v == 58) {
+		int v = p[i];
+		switch (v) {
+		case INPUT_SGR_COLON:
+			input_sgr_colon(ictx, std::string_view(colon[i].data,
+			    colon[i].size));
+			break;
+		case 38:
+		case 48:
+		case 58:
 			i++;
 			switch (field(i)) {
 			case 2:
@@ -159,10 +157,8 @@ input_sgr_apply(input_ctx *ictx, const int *p, u_int n)
 				i++;
 				break;
 			}
-			continue;
-		}
-
-		switch (v) {
+			break;
+		case INPUT_SGR_MISSING:
 		case 0:
 			*gc = grid_default_cell;
 			break;
@@ -246,61 +242,93 @@ input_sgr_apply(input_ctx *ictx, const int *p, u_int n)
 void
 input_csi_dispatch_sgr(input_ctx *ictx)
 {
-	int p[sizeof ictx->param_list / sizeof ictx->param_list[0]];
+	constexpr u_int size = sizeof ictx->param_list /
+	    sizeof ictx->param_list[0];
+	int p[size];
+	input_sgr_text colon[size];
 
 	for (u_int i = 0; i < ictx->param_list_len; i++) {
 		const input_param *ip = &ictx->param_list[i];
-		if (ip->type == INPUT_STRING)
+		if (ip->type == INPUT_STRING) {
 			p[i] = INPUT_SGR_COLON;
-		else if (ip->type == INPUT_MISSING)
+			colon[i] = { ip->str.data(), ip->str.size() };
+		} else if (ip->type == INPUT_MISSING)
 			p[i] = INPUT_SGR_MISSING;
 		else
 			p[i] = ip->num;
 	}
-	input_sgr_apply(ictx, p, ictx->param_list_len);
+	input_sgr_apply(ictx, p, ictx->param_list_len, colon);
 }
 
-// Most attribute sequences are a few short numbers and ";": one of those
-// at the start of buf (len bytes after ESC [) is read straight from its
-// bytes without splitting them into the parameter list, and applied exactly
-// as input_csi_dispatch_sgr would apply the list. Returns the bytes taken
-// up to and including the final m, or 0 with nothing changed for anything
-// else (another final byte, a marker, the ":" form, a number of ten digits
-// or more, as many fields as drop the sequence, more parameter bytes than
-// the state machine keeps, not complete yet), which takes the general way.
+// Reads a whole control sequence of the common shape at the start of buf
+// (ESC [, len bytes, at least three): an optional private marker,
+// parameters and a final byte, all there. The parameters are split as
+// input_split splits them in the same pass that finds the end. Attributes
+// (most of the sequences programs send) are applied here, anything else is
+// looked up and acted on from the parameter list. Returns the bytes taken,
+// or 0 with nothing changed when the state machine must take the sequence:
+// another shape, not yet complete, more parameter bytes than it keeps, a
+// field of ten digits or more (leading zeros, or a number too large, which
+// drops the sequence), or as many fields as drop it.
 size_t
-input_sgr_whole(input_ctx *ictx, const u_char *buf, size_t len)
+input_csi_read(input_ctx *ictx, const u_char *buf, size_t len)
 {
-	// The list holds one field fewer than its size (input_split).
 	constexpr u_int most = sizeof ictx->param_list /
 	    sizeof ictx->param_list[0] - 1;
+	const u_char *end = buf + len, *at = buf + 2;
 	int p[most];
+	input_sgr_text colon[most];
 	u_int n = 0;
-	size_t i = 0;
 
-	if (len != 0 && buf[0] == 'm') {
-		input_sgr_apply(ictx, nullptr, 0);
-		return 1;
-	}
-	for (;;) {
-		size_t first = i;
-		int v = 0;
-		for (; i != len && (u_int)(buf[i] - '0') <= 9; i++) {
-			if (i - first == 9)
-				return 0;
-			v = v * 10 + (buf[i] - '0');
-		}
-		if (i == len || n == most)
-			return 0;
-		p[n++] = i == first ? INPUT_SGR_MISSING : v;
-		if (buf[i] == 'm')
-			break;
-		if (buf[i] != ';')
-			return 0;
-		i++;
-	}
-	if (i > sizeof ictx->param_buf - 1)
+	u_char marker = 0;
+	if ((u_char)(*at - 0x3c) < 4)
+		marker = *at++;
+	const u_char *first = at;
+	if (at == end)
 		return 0;
-	input_sgr_apply(ictx, p, n);
-	return i + 1;
+	u_int c = *at;
+	if (c - 0x30 < 12) {
+		for (;;) {
+			const u_char *field = at;
+			u_int v = 0;
+			while (c - '0' <= 9) {
+				v = v * 10 + (c - '0');
+				if (++at == end)
+					return 0;
+				c = *at;
+			}
+			if (c == ':') {
+				do {
+					if (++at == end)
+						return 0;
+					c = *at;
+				} while (c - '0' <= ':' - '0');
+				v = INPUT_SGR_COLON;
+				colon[n] = { (const char *)field,
+				    (size_t)(at - field) };
+			} else if ((size_t)(at - field) - 1 >= 9) {
+				if (at != field)
+					return 0;
+				v = INPUT_SGR_MISSING;
+			}
+			p[n++] = v;
+			if (c != ';')
+				break;
+			if (n == most || ++at == end)
+				return 0;
+			c = *at;
+		}
+		if ((size_t)(at - first) > sizeof ictx->param_buf - 1)
+			return 0;
+	}
+	if (c - 0x40 > 0x7e - 0x40)
+		return 0;
+
+	ictx->ch = c;
+	if (c == 'm' && marker == 0) {
+		input_sgr_apply(ictx, p, n, colon);
+		ictx->last = -1;
+	} else
+		input_csi_act_params(ictx, marker, p, colon, n, at != buf + 2);
+	return at + 1 - buf;
 }
