@@ -217,6 +217,21 @@ grid_compact_line(grid_line *gl)
 		grid_compact_line1(gl);
 }
 
+// The room for records to give a line that wants want of them and has room
+// for cap: twice as much, but in steps of a quarter, a half and the whole
+// width while less than the width, as its entries grow, so that an array
+// grows a few times at most and one big enough for a full-width line (which
+// a line taking the array over keeps) is not outgrown early.
+static size_t
+grid_extended_capacity(const grid *gd, size_t want, size_t cap)
+{
+	size_t n = std::max({ want, 2 * cap, (size_t)8 });
+	size_t sx = gd->sx;
+	if (n < sx)
+		n = std::max(n, n <= sx / 4 ? sx / 4 : n <= sx / 2 ? sx / 2 : sx);
+	return n;
+}
+
 // Makes room for a record to be appended: a line with mostly dead records
 // is compacted first, and a line without an array takes a spare one or a
 // new one.
@@ -229,11 +244,10 @@ grid_extended_room(grid *gd, grid_line *gl)
 	if (gl->extddata.capacity() == 0)
 		grid_take_spare(&gd->spare_extd, &gl->extddata);
 	if (gl->extddata.capacity() == 0)
-		gl->extddata.reserve(std::max(8U, gl->cellsize() / 4));
+		gl->extddata.reserve(grid_extended_capacity(gd, 1, 0));
 }
 
-// Makes room for n records to be appended without another allocation,
-// growing the array geometrically (as appending one at a time would).
+// Makes room for n records to be appended without another allocation.
 static inline void
 grid_extended_reserve(grid *gd, grid_line *gl, size_t n)
 {
@@ -241,8 +255,10 @@ grid_extended_reserve(grid *gd, grid_line *gl, size_t n)
 	if (extd.capacity() == 0 || (extd.size() >= 16 &&
 	    extd.size() >= GRID_EXTENDED_SLACK * gl->celldata.size()))
 		grid_extended_room(gd, gl);
-	if (extd.size() + n > extd.capacity())
-		extd.reserve(std::max(extd.size() + n, 2 * extd.capacity()));
+	if (extd.size() + n > extd.capacity()) {
+		extd.reserve(grid_extended_capacity(gd, extd.size() + n,
+		    extd.capacity()));
+	}
 }
 
 // Stores a cell with the given flags in an entry's extended record: its own
@@ -259,9 +275,7 @@ grid_extended_cell(grid *gd, grid_line *gl, grid_cell_entry *gce,
 		gcp = &extd[gce->offset];
 		*gcp = *gc;
 	} else {
-		if (extd.capacity() == 0 || (extd.size() >= 16 &&
-		    extd.size() >= GRID_EXTENDED_SLACK * gl->celldata.size()))
-			grid_extended_room(gd, gl);
+		grid_extended_reserve(gd, gl, 1);
 		gce->offset = extd.size();
 		gcp = &extd.emplace_back(*gc);
 	}
@@ -713,28 +727,31 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 	grid_set_line_cells(gd, &gd->linedata[py], px, gc, s, n);
 }
 
-// The first four bytes of the packed entry of each cell of a run (flags,
-// attr, fg and bg, as grid_store_cell makes them), or false when the run's
-// cells need records. Its characters are the bytes, so padding, which packs
-// only without a character, takes records.
-static bool
-grid_run_style(const grid_cell *gc, uint32_t *style)
+void
+grid_text_style_set(grid_text_style *ts, const grid_cell *gc)
 {
-	if (gc->attr > 0xff || (gc->flags & GRID_FLAG_PADDING) || gc->us != 0)
-		return false;
-	if (gc->data.size != 1 || gc->data.width != 1)
-		return false;
-	if ((gc->fg | gc->bg) & COLOUR_FLAG_RGB)
-		return false;
-
+	// The record each cell takes: the cell with the byte as its
+	// character, as utf8_set makes it.
+	grid_cell *record = &ts->record;
+	*record = *gc;
+	utf8_set(&record->data, ' ');
 	uint32_t flags = gc->flags & ~GRID_FLAG_CLEARED;
-	if (gc->fg & COLOUR_FLAG_256)
-		flags |= GRID_FLAG_FG256;
-	if (gc->bg & COLOUR_FLAG_256)
-		flags |= GRID_FLAG_BG256;
-	*style = flags | (uint32_t)gc->attr << 8 |
-	    (uint32_t)(gc->fg & 0xff) << 16 | (uint32_t)(gc->bg & 0xff) << 24;
-	return true;
+	record->flags = flags;
+	ts->flags = gc->flags;
+
+	// The first four bytes of each cell's packed entry (flags, attr, fg
+	// and bg, as grid_store_cell makes them), unless the cells need
+	// records. The characters are the bytes, so padding, which packs only
+	// without a character, takes records.
+	int fg = gc->fg, bg = gc->bg;
+	static_assert(COLOUR_FLAG_256 >> 24 == GRID_FLAG_FG256 &&
+	    COLOUR_FLAG_256 >> 23 == GRID_FLAG_BG256);
+	ts->packed = gc->attr <= 0xff && (~flags & GRID_FLAG_PADDING) &&
+	    gc->us == 0 && (~(fg | bg) & COLOUR_FLAG_RGB);
+	flags |= ((uint32_t)fg >> 24 & GRID_FLAG_FG256) |
+	    ((uint32_t)bg >> 23 & GRID_FLAG_BG256);
+	ts->style = flags | (uint32_t)gc->attr << 8 |
+	    (uint32_t)(fg & 0xff) << 16 | (uint32_t)(bg & 0xff) << 24;
 }
 
 static inline void
@@ -757,9 +774,49 @@ grid_line_run_extended(const grid_cell_entry *gce, size_t n)
 	return false;
 }
 
+// Stores a run that needs records: entries that have one keep it, the
+// others take a new one appended in column order (or pack, when the style
+// packs). Room for them all is made first, so that each cell only stores.
+static void
+grid_set_line_records(grid *gd, grid_line *gl, grid_cell_entry *first,
+    const grid_text_style *ts, const char *s, size_t n)
+{
+	std::vector<grid_cell> &extd = gl->extddata;
+	// (Copied, so that it stays in registers while records are stored.)
+	const grid_cell record = ts->record;
+	const uint8_t flags = record.flags | GRID_FLAG_EXTENDED;
+	const bool packed = ts->packed;
+	const uint32_t style = ts->style;
+
+	grid_extended_reserve(gd, gl, n);
+	gl->flags |= GRID_LINE_EXTENDED;
+	// (The records stay put: there is room for all the run appends.)
+	grid_cell *records = extd.data();
+	uint32_t used = extd.size();
+	for (size_t i = 0; i < n; i++) {
+		grid_cell_entry *gce = first + i;
+		uint32_t offset;
+		if (gce->flags & GRID_FLAG_EXTENDED) {
+			offset = gce->offset;
+			if (offset >= used)
+				fatalx("offset too big");
+			records[offset] = record;
+		} else if (packed) {
+			grid_pack_cell(gce, style, s[i]);
+			continue;
+		} else {
+			offset = used++;
+			gce->offset = offset;
+			extd.push_back(record);
+		}
+		records[offset].data.data[0] = s[i];
+		gce->flags = flags;
+	}
+}
+
 void
-grid_set_line_cells(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
-    const char *s, size_t n)
+grid_set_line_text_slow(grid *gd, grid_line *gl, u_int px,
+    const grid_text_style *ts, const char *s, size_t n)
 {
 	if (n == 0)
 		return;
@@ -768,49 +825,31 @@ grid_set_line_cells(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
 	if (px + n > gl->cellused)
 		gl->cellused = px + n;
 
-	// One style serves every cell of the run that needs no record.
-	uint32_t style;
-	bool packed = grid_run_style(gc, &style);
 	grid_cell_entry *first = &gl->celldata[px];
 	// Only a line with extended cells can have entries that keep their
 	// records when written over.
-	if (packed && ((~gl->flags & GRID_LINE_EXTENDED) ||
+	if (ts->packed && ((~gl->flags & GRID_LINE_EXTENDED) ||
 	    !grid_line_run_extended(first, n))) {
-		if (n >= 16 && grid_pack_run(first, style, s, n))
+		if (n >= 16 && grid_pack_run(first, ts->style, s, n))
 			return;
-#pragma GCC unroll 8
 		for (size_t i = 0; i < n; i++)
-			grid_pack_cell(first + i, style, s[i]);
+			grid_pack_cell(first + i, ts->style, s[i]);
 		return;
 	}
+	grid_set_line_records(gd, gl, first, ts, s, n);
+}
 
-	// The record each cell takes: the run's cell with the byte as its
-	// character, as utf8_set makes it. Room for the records the run may
-	// append is made once, so that each cell only stores.
-	int flags = gc->flags & ~GRID_FLAG_CLEARED;
-	grid_cell record = *gc;
-	utf8_set(&record.data, ' ');
-	record.flags = flags;
-	std::vector<grid_cell> &extd = gl->extddata;
-	grid_extended_reserve(gd, gl, n);
-	gl->flags |= GRID_LINE_EXTENDED;
-	for (size_t i = 0; i < n; i++) {
-		grid_cell_entry *gce = first + i;
-		if (~gce->flags & GRID_FLAG_EXTENDED) {
-			if (packed) {
-				grid_pack_cell(gce, style, s[i]);
-				continue;
-			}
-			gce->offset = extd.size();
-			extd.emplace_back(record);
-		} else {
-			if (gce->offset >= extd.size())
-				fatalx("offset too big");
-			extd[gce->offset] = record;
-		}
-		extd[gce->offset].data.data[0] = s[i];
-		gce->flags = flags | GRID_FLAG_EXTENDED;
-	}
+void
+grid_set_line_cells(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
+    const char *s, size_t n)
+{
+	grid_text_style ts;
+	grid_text_style_set(&ts, gc);
+	// A cell whose own character is not one byte wide one column takes
+	// records, whatever the bytes.
+	if (gc->data.size != 1 || gc->data.width != 1)
+		ts.packed = false;
+	grid_set_line_text(gd, gl, px, &ts, s, n);
 }
 
 void

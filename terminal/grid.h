@@ -22,6 +22,7 @@
 #include <sys/types.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -317,6 +318,52 @@ void grid_set_line_cell(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc);
 void grid_set_line_cells(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc, const char *s, size_t n);
+// The look of a run of one-byte text in one style, worked out once for all
+// the runs in that style: the first four bytes of each cell's packed entry
+// (flags, attr, fg, bg) when the cells pack, else the record each cell takes
+// (with ' ' for its character).
+struct grid_text_style {
+	uint32_t style = 0;
+	bool packed = false;
+	uint8_t flags = 0;	// the style's flags as given (the record's lack
+				// the cleared flag)
+	grid_cell record{};
+};
+// Works out the look of text in gc's style (gc's own character is not
+// looked at: each byte of the text is a character one column wide).
+void grid_text_style_set(grid_text_style *ts, const grid_cell *gc);
+// The same as grid_set_line_cells with a style grid_text_style_set made.
+// A short run of packed cells inside the line's entries, on a line without
+// records or padding, is stored here; the rest out of line.
+void grid_set_line_text_slow(grid *gd, grid_line *gl, u_int px,
+    const grid_text_style *ts, const char *s, size_t n);
+inline void
+grid_set_line_text(grid *gd, grid_line *gl, u_int px,
+    const grid_text_style *ts, const char *s, size_t n)
+{
+	if (!ts->packed || n - 1 >= 15 || px + n > gl->celldata.size()) {
+		grid_set_line_text_slow(gd, gl, px, ts, s, n);
+		return;
+	}
+	grid_cell_entry *gce = &gl->celldata[px];
+	// Only a line with records or padding can have entries that keep
+	// their records when written over.
+	if (gl->flags & GRID_LINE_EXTENDED) {
+		uint8_t flags = 0;
+		for (size_t i = 0; i < n; i++)
+			flags |= gce[i].flags;
+		if (flags & GRID_FLAG_EXTENDED) {
+			grid_set_line_text_slow(gd, gl, px, ts, s, n);
+			return;
+		}
+	}
+	if (px + n > gl->cellused)
+		gl->cellused = px + n;
+	for (size_t i = 0; i < n; i++) {
+		memcpy(&gce[i], &ts->style, sizeof ts->style);
+		gce[i].data.data = s[i];
+	}
+}
 // The same as grid_set_line_cell for a character of more than one byte
 // that takes one or two columns (gc->data.width), with the padding after a
 // wide one as grid_set_line_padding stores it, quicker.

@@ -51,12 +51,12 @@ input_print_text(input_ctx *ictx, const u_char *text, size_t len)
 		return;
 	}
 
-	// (The last byte is read before the call: little is kept across it.)
+	// (The last byte is read before the call: little is kept across it.
+	// The text's bytes are its characters: the cell's own is set after.)
 	u_char last = text[len - 1];
 	ictx->utf8started = 0;
 	grid_cell *gc = &ictx->cell.cell;
 	gc->attr &= ~GRID_ATTR_CHARSET;
-	utf8_set(&gc->data, text[0]);
 	screen_write_collect_text(&ictx->ctx, gc, text, len);
 	utf8_set(&gc->data, last);
 	ictx->ch = ictx->last = last;

@@ -441,7 +441,7 @@ screen_write_cover(screen_write_ctx *ctx, grid_line *gl, u_int px, u_int n)
 
 // Can text in this style go straight into the grid? Not line-drawing
 // characters, and only with wrap on, insert off and no selection to draw.
-static bool
+static inline bool
 screen_write_as_text(const screen *s, const grid_cell *gc)
 {
 	if (gc->attr & GRID_ATTR_CHARSET)
@@ -487,10 +487,41 @@ screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc)
 	screen_write_collect_bytes(ctx, gc, gc->data.data, 1);
 }
 
+// How text in gc's style goes into the grid: worked out again only when
+// the style is not the one last written.
+static inline const grid_text_style *
+screen_write_text_style(screen_write_ctx *ctx, const grid_cell *gc)
+{
+	grid_text_style *ts = &ctx->text_style;
+	const grid_cell *key = &ts->record;
+	if (!ctx->text_keyed || gc->attr != key->attr ||
+	    gc->flags != ts->flags || gc->fg != key->fg || gc->bg != key->bg ||
+	    gc->us != key->us) {
+		grid_text_style_set(ts, gc);
+		ctx->text_keyed = true;
+	}
+	return ts;
+}
+
+// Is the cell at px of line gl neither padding nor a wide character? (A
+// quick look, so that most text need not look closer for what it covers.)
+static inline bool
+screen_write_plain_cell(const grid_line *gl, u_int px)
+{
+	if (px >= gl->cellsize())
+		return true;
+	const grid_cell_entry *gce = &gl->celldata[px];
+	if (~gce->flags & GRID_FLAG_EXTENDED)
+		return (~gce->flags & GRID_FLAG_PADDING) != 0;
+	const grid_cell *gc = grid_line_record(gl, gce);
+	return gc == nullptr ||
+	    ((~gc->flags & GRID_FLAG_PADDING) && gc->data.width <= 1);
+}
+
 // Stores n collectable bytes at the cursor, all on its row, and moves the
 // cursor past them.
 static inline void
-screen_write_store_text(screen_write_ctx *ctx, const grid_cell *gc,
+screen_write_store_text(screen_write_ctx *ctx, const grid_text_style *ts,
     const u_char *text, u_int n)
 {
 	screen *s = ctx->s;
@@ -498,16 +529,20 @@ screen_write_store_text(screen_write_ctx *ctx, const grid_cell *gc,
 	u_int px = s->cx;
 
 	grid_line *gl = grid_view_line(gd, s->cy);
-	// (Past the last column written there is nothing to cover.)
-	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
+	// (Past the last column written there is nothing to cover, and text
+	// between plain cells covers nothing but itself.)
+	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused &&
+	    (!screen_write_plain_cell(gl, px) ||
+	    (px + n < screen_size_x(s) && grid_line_is_padding(gl, px + n))))
 		screen_write_cover(ctx, gl, px, n);
-	grid_set_line_cells(gd, gl, px, gc, (const char *)text, n);
+	grid_set_line_text(gd, gl, px, ts, (const char *)text, n);
 	screen_write_mark(ctx, s->cy, px, px + n);
 	s->cx = px + n;
 }
 
 // Adds a stretch of printable ASCII (0x20-0x7e) in one style: the same as
-// screen_write_collect_add for each byte, a row's worth at a time.
+// screen_write_collect_add for each byte (with the byte as gc's character),
+// a row's worth at a time.
 void
 screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
     const u_char *text, size_t len)
@@ -516,7 +551,7 @@ screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
 
 	if (len == 0)
 		return;
-	if (!screen_write_collectable(s, gc)) {
+	if (!screen_write_as_text(s, gc)) {
 		grid_cell one = *gc;
 		for (size_t i = 0; i < len; i++) {
 			utf8_set(&one.data, text[i]);
@@ -531,7 +566,8 @@ screen_write_collect_text(screen_write_ctx *ctx, const grid_cell *gc,
 		screen_write_collect_bytes(ctx, gc, text, len);
 		return;
 	}
-	screen_write_store_text(ctx, gc, text, len);
+	screen_write_store_text(ctx, screen_write_text_style(ctx, gc), text,
+	    len);
 	ctx->cells += len;
 	screen_write_cursor_moved(ctx);
 }
@@ -544,6 +580,7 @@ screen_write_collect_bytes(screen_write_ctx *ctx, const grid_cell *gc,
 {
 	screen *s = ctx->s;
 	u_int sx = screen_size_x(s);
+	const grid_text_style *ts = screen_write_text_style(ctx, gc);
 
 	ctx->cells += len;
 	for (;;) {
@@ -553,7 +590,7 @@ screen_write_collect_bytes(screen_write_ctx *ctx, const grid_cell *gc,
 		u_int n = sx - s->cx;
 		if (n > len)
 			n = len;
-		screen_write_store_text(ctx, gc, text, n);
+		screen_write_store_text(ctx, ts, text, n);
 		text += n;
 		len -= n;
 		if (len == 0)

@@ -134,6 +134,11 @@ struct screen_write_ctx {
 	u_int items = 0;	// commands the flushes sent
 	u_int written = 0;	// bytes and cells they sent
 	u_int skipped = 0;	// cells not sent: as asked already, or dropped
+
+	// How text in the style last written goes into the grid, kept until
+	// the style changes.
+	bool text_keyed = false;
+	grid_text_style text_style;
 };
 
 void screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s);
