@@ -61,7 +61,8 @@ constexpr int PANE_RESIZED = 0x2000;
 
 // The pseudo-terminal is read at most this much at a time, and at most
 // WINDOW_PANE_READS times each time the loop finds it readable, so that one
-// busy pane cannot keep the loop on itself for long.
+// busy pane cannot keep the loop on itself for long. The reads of one
+// wakeup go into one buffer and are parsed together.
 constexpr size_t WINDOW_PANE_READ_MAX = 4096;
 constexpr int WINDOW_PANE_READS = 4;
 

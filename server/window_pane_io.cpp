@@ -36,45 +36,51 @@ window_pane_read(window_pane *wp)
 	wp->pipe_offset = ev.len;
 }
 
-// Reads once into what is left of the buffer and parses it. Returns the
-// bytes read, 0 at the end of the program's output (or an error), -1 when
-// nothing is there now.
+// Reads once into what is left of the buffer, at most WINDOW_PANE_READ_MAX
+// bytes, without parsing. Returns the bytes read, 0 at the end of the
+// program's output (or an error), -1 when nothing is there now.
 static ssize_t
 window_pane_read_once(window_pane *wp)
 {
 	window_pane_event &ev = wp->event;
-	if (ev.len == WINDOW_PANE_READ_MAX)
-		window_pane_read(wp);	// (a read of nothing would look like the end)
-	ssize_t n = read(wp->fd, ev.buf.get() + ev.len,
-	    WINDOW_PANE_READ_MAX - ev.len);
+	size_t space = WINDOW_PANE_READ_MAX * WINDOW_PANE_READS - ev.len;
+	if (space > WINDOW_PANE_READ_MAX)
+		space = WINDOW_PANE_READ_MAX;
+	ssize_t n = read(wp->fd, ev.buf.get() + ev.len, space);
 	if (n == -1 && (errno == EAGAIN || errno == EINTR))
 		return -1;
 	if (n <= 0)
 		return 0;
 	ev.len += (size_t)n;
-	window_pane_read(wp);
 	return n;
 }
 
-// The pseudo-terminal is readable: take what is there, a few reads at most.
-// A read that does not fill the buffer has taken all there was.
+// The pseudo-terminal is readable: take what is there, a few reads at most,
+// and parse it in one go, so that the terminals showing the pane are drawn
+// once for all of it (lines that scroll away in between are never sent). A
+// short read is no sign that nothing more is there: the pseudo-terminal
+// hands over its output in pieces, so the reads go on until one finds
+// nothing.
 static void
 window_pane_read_callback(int, short, void *data)
 {
 	auto *wp = static_cast<window_pane *>(data);
 
 	for (int i = 0; i < WINDOW_PANE_READS; i++) {
-		size_t space = WINDOW_PANE_READ_MAX - wp->event.len;
 		ssize_t n = window_pane_read_once(wp);
 		if (n == 0) {
 			// The end: stop reading, as the buffered event did.
+			if (wp->event.len != 0)
+				window_pane_read(wp);
 			event_del(wp->event.in.get());
 			window_pane_exited(wp);
 			return;
 		}
-		if (n == -1 || (size_t)n < space)
-			return;
+		if (n == -1)
+			break;
 	}
+	if (wp->event.len != 0)
+		window_pane_read(wp);
 }
 
 void
@@ -96,8 +102,14 @@ window_pane_drain(window_pane *wp)
 {
 	if (wp->event.buf == nullptr)
 		return;
-	while (window_pane_read_once(wp) > 0)
-		;
+	for (;;) {
+		ssize_t n = window_pane_read_once(wp);
+		if (wp->event.len == WINDOW_PANE_READ_MAX * WINDOW_PANE_READS ||
+		    (n <= 0 && wp->event.len != 0))
+			window_pane_read(wp);
+		if (n <= 0)
+			break;
+	}
 }
 
 static void
@@ -152,7 +164,7 @@ window_pane_set_event(window_pane *wp)
 		fatalx("out of memory");
 	event_add(ev.in.get(), nullptr);
 	if (ev.buf == nullptr)
-		ev.buf.reset(new u_char[WINDOW_PANE_READ_MAX]);
+		ev.buf.reset(new u_char[WINDOW_PANE_READ_MAX * WINDOW_PANE_READS]);
 }
 
 // One client's standard input on its way into an empty pane. The pane is

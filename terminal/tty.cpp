@@ -176,7 +176,9 @@ tty_add(tty *tty, const char *buf, size_t len)
 	tty->c->written += len;
 	if (tty_log_fd != -1)
 		(void)!write(tty_log_fd, buf, len);
-	if (tty->flags & TTY_STARTED)
+	// Armed once: adding it again would cost more than the bytes.
+	if ((tty->flags & TTY_STARTED) &&
+	    !event_pending(tty->event_out.get(), EV_WRITE, nullptr))
 		event_add(tty->event_out.get(), nullptr);
 }
 

@@ -555,12 +555,48 @@ tty_term_plain(const std::string &s, int p1, int p2, int p3)
 	return buf;
 }
 
-const char *
-tty_term_string1(const tty_term *term, int code, int a)
+// Whether a string's instantiation depends only on its parameters: no
+// static variables (%PA to %PZ, %gA to %gZ), which live between uses.
+static bool
+tty_term_memoable(const std::string &s)
+{
+	for (size_t i = 0; i + 2 < s.size(); i++) {
+		if (s[i] == '%' && (s[i + 1] == 'P' || s[i + 1] == 'g') &&
+		    s[i + 2] >= 'A' && s[i + 2] <= 'Z')
+			return false;
+		if (s[i] == '%' && s[i + 1] == '%')
+			i++;
+	}
+	return true;
+}
+
+static const char *
+tty_term_format1(const tty_term *term, int code, int a)
 {
 	if (term->codes[code].plain)
 		return tty_term_plain(term->codes[code].string, a, 0, 0);
 	return tiparm(tty_term_cap(term, code), a);
+}
+
+// The per-cell paths set colours with these: each is formatted once.
+const char *
+tty_term_string1(const tty_term *term, int code, int a)
+{
+	tty_term *t = const_cast<tty_term *>(term);
+	if (a < 0 || a > 255 || t->memo_off[code] ||
+	    t->codes[code].type != TTY_CODE_STRING)
+		return tty_term_format1(term, code, a);
+	if (t->memo[code] == nullptr) {
+		if (!tty_term_memoable(t->codes[code].string)) {
+			t->memo_off[code] = true;
+			return tty_term_format1(term, code, a);
+		}
+		t->memo[code].reset(new std::string[256]);
+	}
+	std::string &s = t->memo[code][a];
+	if (s.empty())
+		s = tty_term_format1(term, code, a);
+	return s.c_str();
 }
 
 const char *

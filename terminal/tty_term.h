@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -91,6 +92,11 @@ struct tty_term {
 	char acs[256][2] = {};
 	tty_code codes[TTY_TERM_NCODES];
 	int flags = 0;
+	// Instantiations of a code with one parameter from 0 to 255 (colours,
+	// counts), each made the first time it is asked for; none for a string
+	// that keeps state between uses (%P or %g of a static variable).
+	std::unique_ptr<std::string[]> memo[TTY_TERM_NCODES];
+	bool memo_off[TTY_TERM_NCODES] = {};
 	std::list<tty_term *>::iterator entry;	// in tty_terms
 };
 

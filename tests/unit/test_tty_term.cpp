@@ -1,5 +1,6 @@
 // Terminal descriptions: overrides, padding, the capabilities drawing needs,
-// sharing, and line drawing; against the fixture descriptions.
+// sharing, line drawing, and parameters instantiated and kept; against the
+// fixture descriptions.
 #include "tty_fixture.h"
 #include "values_globals.h"
 
@@ -212,6 +213,48 @@ TEST_F(TtyTerm, ParametersAreInstantiatedAsTheFormatterWould)
 		EXPECT_TRUE(term->codes[TTYC_CUP].plain);
 		tty_term_free(term);
 	}
+}
+
+// Capabilities with one parameter are formatted once per value and then
+// looked up: what comes back must be what the formatter gives, for every
+// code and value, asked for in any order; a string that keeps state
+// between uses is formatted each time.
+TEST_F(TtyTerm, LookedUpValuesAreWhatTheFormatterGives)
+{
+	// fx-base's colours are plain, fx-256's have conditionals; hpa and cub
+	// are counts. Each value is asked for twice, the codes interleaved,
+	// so that a value kept under the wrong code or value shows.
+	for (const char *type : { "fx-base", "fx-256" }) {
+		tty_term *term = find(type);
+		ASSERT_NE(term, nullptr);
+		const int codes[] = { TTYC_SETAF, TTYC_SETAB, TTYC_HPA, TTYC_CUB };
+		for (int round = 0; round < 2; round++) {
+			for (int v : { 0, 1, 7, 8, 15, 16, 123, 255, 256, 1000 }) {
+				for (int code : codes) {
+					char *cap = const_cast<char *>(
+					    tty_term_string(term, code));
+					std::string want = tiparm(cap, v);
+					EXPECT_EQ(tty_term_string1(term, code, v),
+					    want) << type << " code " << code <<
+					    " value " << v << " round " << round;
+				}
+			}
+		}
+		tty_term_free(term);
+	}
+}
+
+TEST_F(TtyTerm, AStringWithStaticVariablesIsFormattedEachTime)
+{
+	// This setaf prints the value of the previous use (static variable
+	// A) before its own.
+	set_overrides("fx-base:setaf=\\E[%gA%d;3%p1%PA%p1%dm");
+	tty_term *term = find("fx-base");
+	ASSERT_NE(term, nullptr);
+	tty_term_string1(term, TTYC_SETAF, 7);
+	EXPECT_STREQ(tty_term_string1(term, TTYC_SETAF, 5), "\033[7;35m");
+	EXPECT_STREQ(tty_term_string1(term, TTYC_SETAF, 5), "\033[5;35m");
+	tty_term_free(term);
 }
 
 TEST_F(TtyTerm, DescribeAndTitleFallback)
