@@ -171,6 +171,41 @@ TEST_F(GridLinesTest, ColouredRunsKeepTheirCountsThroughCompaction)
 	EXPECT_LE(gd->linedata[0].extdsize(), 2 * 200u + 200u);
 }
 
+// Clearing a run stores what clearing its cells one by one does, down to
+// the records kept: a line is compacted at the same points.
+TEST_F(GridLinesTest, ClearingARunStoresWhatItsCellsOneByOneWould)
+{
+	const int bgs[] = { 8, 9, 4, 100 | COLOUR_FLAG_256,
+	    colour_join_rgb(3, 4, 5) };
+	const grid_cell text = letter('t', colour_join_rgb(5, 6, 7));
+	const std::string ts(100, 't');
+	grid_ptr run(grid_create(100, 1, 0)), one(grid_create(100, 1, 0));
+	for (u_int pass = 0; pass < 80; pass++) {
+		int bg = bgs[pass % 5];
+		u_int px = (pass * 13) % 90, nx = 1 + (pass * 29) % (100 - px);
+		u_int tx = (pass * 7) % 60, tn = 40;
+		for (grid *gd : { run.get(), one.get() }) {
+			grid_set_line_cells(gd, grid_view_line(gd, 0), tx, &text,
+			    ts.c_str(), tn);
+		}
+		grid_view_clear(run.get(), px, 0, nx, 1, bg);
+		for (u_int x = px; x < px + nx; x++)
+			grid_view_clear(one.get(), x, 0, 1, 1, bg);
+
+		std::string where = "pass " + std::to_string(pass);
+		const grid_line &a = run->linedata[0], &b = one->linedata[0];
+		ASSERT_EQ(a.cellsize(), b.cellsize()) << where;
+		ASSERT_EQ(a.extdsize(), b.extdsize()) << where;
+		ASSERT_EQ(a.extddead, b.extddead) << where;
+		for (u_int x = 0; x < a.cellsize(); x++) {
+			grid_cell ga, gb;
+			grid_get_cell1(&a, x, &ga);
+			grid_get_cell1(&b, x, &gb);
+			ASSERT_TRUE(grid_cells_equal(&ga, &gb)) << where << " " << x;
+		}
+	}
+}
+
 // A line going into history keeps only the records in use, in column
 // order, whatever order they were written in.
 TEST_F(GridLinesTest, CompactionPutsRecordsInColumnOrder)
