@@ -37,6 +37,15 @@ grid_view_clear(grid *gd, u_int px, u_int py, u_int nx, u_int ny, u_int bg)
 	grid_clear(gd, px, grid_view_y(gd, py), nx, ny, bg);
 }
 
+// Trims a history that has reached its limit before a line goes in: most
+// lines going in have nothing to trim and pay only for the look.
+static inline void
+grid_view_collect_history(grid *gd)
+{
+	if (gd->hsize != 0 && gd->hsize >= gd->hlimit)
+		grid_collect_history(gd);
+}
+
 void
 grid_view_clear_history(grid *gd, u_int bg)
 {
@@ -52,7 +61,7 @@ grid_view_clear_history(grid *gd, u_int bg)
 	}
 
 	for (u_int yy = 0; yy < last; yy++) {
-		grid_collect_history(gd);
+		grid_view_collect_history(gd);
 		grid_scroll_history(gd, bg);
 	}
 	if (last < gd->sy)
@@ -66,7 +75,7 @@ void
 grid_view_scroll_region_up(grid *gd, u_int rupper, u_int rlower, u_int bg)
 {
 	if (gd->flags & GRID_HISTORY) {
-		grid_collect_history(gd);
+		grid_view_collect_history(gd);
 		if (rupper == 0 && rlower == gd->sy - 1)
 			grid_scroll_history(gd, bg);
 		else {

@@ -219,7 +219,12 @@ screen_write_collect_scroll(screen_write_ctx *ctx)
 		log_debug("%s: at %u,%u (region %u-%u)", __func__, s->cx, s->cy,
 		    s->rupper, s->rlower);
 
-	screen_write_collect_clear(ctx, s->rupper, 1);
+	// (Most scrolls drop no changes: that is looked at here.)
+	if (s->rupper < ctx->rows.size()) {
+		const screen_write_span &top = screen_write_row(ctx, s->rupper);
+		if (top.lo < top.hi)
+			screen_write_collect_clear(ctx, s->rupper, 1);
+	}
 	if (s->rupper == 0 && s->rlower == ctx->rows.size() - 1) {
 		// The emptied top row becomes the bottom row.
 		if (++ctx->rows_base == ctx->rows.size())
