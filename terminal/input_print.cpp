@@ -5,6 +5,8 @@
 #include "server/log.h"
 #include "terminal/input_pane.h"
 
+#include <algorithm>
+
 // Which set is in use: 1 for the line-drawing set.
 static int
 input_current_set(const input_ctx *ictx)
@@ -88,11 +90,16 @@ input_tab(input_ctx *ictx)
 
 	if (s->cx >= sx - 1)
 		return;
-	do {
-		s->cx++;
-		if (s->cx < s->tabs.size() && s->tabs[s->cx])
-			break;
-	} while (s->cx < sx - 1);
+	// (Counted in a register, stored once.)
+	const std::vector<bool> &tabs = s->tabs;
+	u_int last = sx - 1, stops = std::min<size_t>(tabs.size(), last);
+	for (u_int cx = s->cx + 1; cx < stops; cx++) {
+		if (tabs[cx]) {
+			s->cx = cx;
+			return;
+		}
+	}
+	s->cx = last;
 }
 
 int
