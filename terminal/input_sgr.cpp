@@ -67,7 +67,8 @@ input_sgr_underline(grid_cell *gc, int style)
 }
 
 // One parameter in the ":" form, such as 4:3 or 38:2::10:20:30: digits and
-// ":" only, as the parameter bytes allow.
+// ":" only, as the parameter bytes allow (and the reader and the list
+// keep).
 static void
 input_sgr_colon(input_ctx *ictx, std::string_view s)
 {
@@ -79,15 +80,24 @@ input_sgr_colon(input_ctx *ictx, std::string_view s)
 		if (n == sizeof p / sizeof p[0])
 			return;	// an eighth field
 		const char *field = at;
-		long long v = 0;
-		for (; at != end && *at != ':'; at++) {
-			if (*at < '0' || *at > '9' || v > INT_MAX)
-				return;
+		u_int v = 0;
+		for (; at != end && *at != ':'; at++)
 			v = v * 10 + (*at - '0');
+		if (at == field)
+			v = -1;
+		else if (at - field > 9) {
+			// Ten digits or more: leading zeros, or too large.
+			long long x = 0;
+			for (const char *q = field; q != at; q++) {
+				if (x > INT_MAX)
+					return;
+				x = x * 10 + (*q - '0');
+			}
+			if (x > INT_MAX)
+				return;
+			v = x;
 		}
-		if (v > INT_MAX)
-			return;
-		p[n] = at == field ? -1 : (int)v;
+		p[n] = v;
 		if (log_enabled())
 			log_debug("%s: %u = %d", "input_csi_dispatch_sgr_colon", n,
 			    p[n]);
