@@ -97,6 +97,28 @@ TEST_F(InputCsiWholeTest, SameAsTheStateMachine)
 	}
 }
 
+// Fields of the ":" form are read as numbers to INT_MAX, leading zeros and
+// all; one larger drops that parameter alone.
+TEST_F(InputCsiWholeTest, ColonFieldsReadExactly)
+{
+	struct {
+		const char *sgr;
+		int fg;
+	} cases[] = {
+		{ "38:5:0000000000100", COLOUR_FLAG_256 | 100 },
+		{ "38:5:2147483647", 8 },	// out of the palette: default
+		{ "38:5:2147483648", 3 },	// dropped: unchanged
+		{ "38:5:99999999999;1", 3 },
+		{ "38:2::0000000001:2:3", COLOUR_FLAG_RGB | 0x010203 },
+		{ "38:2::1:2:4294967299", 3 },
+	};
+	for (const auto &c : cases) {
+		headless_pane hp(10, 2);
+		hp.feed(std::string("\033[33m\033[") + c.sgr + "mX");
+		EXPECT_EQ(hp.cell(0, 0).fg, c.fg) << c.sgr;
+	}
+}
+
 // The list a sequence other than attributes is acted on from is the one
 // the state machine collects, intermediates included.
 TEST_F(InputCsiWholeTest, ParametersAsCollected)
