@@ -221,6 +221,9 @@ input_csi_whole(input_ctx *ictx, const u_char *buf, size_t len)
 		ictx->last = -1;
 		return reset;
 	}
+	size_t used = input_sgr_memo_take(ictx, buf, len);
+	if (used != 0)
+		return used;
 	return input_csi_read(ictx, buf, len);
 }
 

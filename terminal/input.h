@@ -228,6 +228,10 @@ struct input_sgr_text {
 // Takes a whole control sequence at the start of buf (ESC [ and at least
 // one more byte) without the state machine; 0 leaves it to the machine.
 size_t input_csi_read(input_ctx *ictx, const u_char *buf, size_t len);
+// Does again what a short attribute sequence at the start of buf (ESC [
+// and at least one more byte) did when it was last read; 0 when it is not
+// known.
+size_t input_sgr_memo_take(input_ctx *ictx, const u_char *buf, size_t len);
 // Acts on a CSI sequence whose entry is known, its parameters in the list;
 // input_csi_dispatch is the lookup and this.
 void input_csi_act(input_ctx *ictx, input_csi_type type);

@@ -4,7 +4,11 @@
 
 #include "server/log.h"
 
+#include <emmintrin.h>
+
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 // Sets fg (38), bg (48) or the underline colour (58) to a palette index;
@@ -63,7 +67,8 @@ input_sgr_underline(grid_cell *gc, int style)
 }
 
 // One parameter in the ":" form, such as 4:3 or 38:2::10:20:30: digits and
-// ":" only, as the parameter bytes allow.
+// ":" only, as the parameter bytes allow (and the reader and the list
+// keep).
 static void
 input_sgr_colon(input_ctx *ictx, std::string_view s)
 {
@@ -75,15 +80,24 @@ input_sgr_colon(input_ctx *ictx, std::string_view s)
 		if (n == sizeof p / sizeof p[0])
 			return;	// an eighth field
 		const char *field = at;
-		long long v = 0;
-		for (; at != end && *at != ':'; at++) {
-			if (*at < '0' || *at > '9' || v > INT_MAX)
-				return;
+		u_int v = 0;
+		for (; at != end && *at != ':'; at++)
 			v = v * 10 + (*at - '0');
+		if (at == field)
+			v = -1;
+		else if (at - field > 9) {
+			// Ten digits or more: leading zeros, or too large.
+			long long x = 0;
+			for (const char *q = field; q != at; q++) {
+				if (x > INT_MAX)
+					return;
+				x = x * 10 + (*q - '0');
+			}
+			if (x > INT_MAX)
+				return;
+			v = x;
 		}
-		if (v > INT_MAX)
-			return;
-		p[n] = at == field ? -1 : (int)v;
+		p[n] = v;
 		if (log_enabled())
 			log_debug("%s: %u = %d", "input_csi_dispatch_sgr_colon", n,
 			    p[n]);
@@ -260,6 +274,129 @@ input_csi_dispatch_sgr(input_ctx *ictx)
 	input_sgr_apply(ictx, p, ictx->param_list_len, colon);
 }
 
+// Attribute sequences repeat: a program sets the same few colours again and
+// again. What a short one does to the cell is kept, keyed by its bytes, and
+// done again without reading it. Every attribute either resets the whole
+// cell, changes attribute bits (cleared or set) or sets a colour, so what a
+// sequence does is: maybe a reset, then attr = (attr & keep) | set, then
+// each colour it sets. It is learnt by applying the sequence to two probe
+// cells that differ in every field. Shared by every parser: it depends
+// only on the bytes.
+struct input_sgr_memo {
+	uint64_t lo = 0;
+	uint64_t hi = 0;
+	uint8_t size = 0xff;	// parameter bytes; 0xff when empty
+	bool reset = false;
+	uint8_t colours = 0;	// INPUT_SGR_FG, _BG and _US
+	uint16_t keep = 0;
+	uint16_t set = 0;
+	int fg = 0;
+	int bg = 0;
+	int us = 0;
+};
+constexpr uint8_t INPUT_SGR_FG = 0x1;
+constexpr uint8_t INPUT_SGR_BG = 0x2;
+constexpr uint8_t INPUT_SGR_US = 0x4;
+constexpr u_int INPUT_SGR_MEMO_BITS = 11;
+constexpr size_t INPUT_SGR_MEMO_LONGEST = 10;	// parameter bytes
+static input_sgr_memo input_sgr_memos[1 << INPUT_SGR_MEMO_BITS];
+
+// The slot for the size parameter bytes (at most 15) at first, of which
+// sixteen bytes can be read; their key in lo and hi.
+static inline input_sgr_memo *
+input_sgr_memo_slot(const u_char *first, u_int size, uint64_t *lo,
+    uint64_t *hi)
+{
+	memcpy(lo, first, sizeof *lo);
+	memcpy(hi, first + 8, sizeof *hi);
+	*lo &= size >= 8 ? ~0ULL : (1ULL << (8 * size)) - 1;
+	*hi &= size <= 8 ? 0 : (1ULL << (8 * (size - 8))) - 1;
+	uint64_t h = (*lo * 0x9e3779b97f4a7c15ULL) ^
+	    (*hi * 0xc2b2ae3d27d4eb4fULL) ^ size;
+	return &input_sgr_memos[h >> (64 - INPUT_SGR_MEMO_BITS)];
+}
+
+size_t
+input_sgr_memo_take(input_ctx *ictx, const u_char *buf, size_t len)
+{
+	const u_char *first = buf + 2;
+	if (len - 2 < 16)
+		return 0;
+
+	// The parameter bytes plus 0x50 are 0x80-0x8b, exactly the values
+	// below -116 read as signed bytes.
+	__m128i x = _mm_loadu_si128((const __m128i *)first);
+	u_int in = _mm_movemask_epi8(_mm_cmplt_epi8(_mm_add_epi8(x,
+	    _mm_set1_epi8(0x50)), _mm_set1_epi8(-116)));
+	u_int size = __builtin_ctz(~in);
+	if (size > INPUT_SGR_MEMO_LONGEST || first[size] != 'm')
+		return 0;
+	uint64_t lo, hi;
+	const input_sgr_memo *m = input_sgr_memo_slot(first, size, &lo, &hi);
+	if (m->size != size || m->lo != lo || m->hi != hi)
+		return 0;
+
+	grid_cell *gc = &ictx->cell.cell;
+	if (m->reset) {
+		gc->data = grid_default_cell.data;
+		gc->flags = grid_default_cell.flags;
+	}
+	gc->attr = (gc->attr & m->keep) | m->set;
+	if (m->colours & INPUT_SGR_FG)
+		gc->fg = m->fg;
+	if (m->colours & INPUT_SGR_BG)
+		gc->bg = m->bg;
+	if (m->colours & INPUT_SGR_US)
+		gc->us = m->us;
+	ictx->ch = 'm';
+	ictx->last = -1;
+	return 2 + size + 1;
+}
+
+// Learns what the parameters (size bytes at first, sixteen of which can be
+// read) do, from two probe cells. Colours no sequence can set mark those
+// left alone.
+static __attribute__((noinline)) void
+input_sgr_memo_learn(input_ctx *ictx, const u_char *first, u_int size,
+    const int *p, u_int n, const input_sgr_text *colon)
+{
+	grid_cell saved = ictx->cell.cell, probe[2];
+
+	for (int i = 0; i < 2; i++) {
+		grid_cell *gc = &ictx->cell.cell;
+		*gc = grid_default_cell;
+		utf8_set(&gc->data, 'a' + i);
+		gc->flags = grid_default_cell.flags ^ 0xff;
+		gc->attr = i == 0 ? 0 : 0xffff;
+		gc->fg = gc->bg = gc->us = INT_MAX - i;
+		input_sgr_apply(ictx, p, n, colon);
+		probe[i] = *gc;
+	}
+	ictx->cell.cell = saved;
+
+	uint64_t lo, hi;
+	input_sgr_memo *m = input_sgr_memo_slot(first, size, &lo, &hi);
+	m->lo = lo;
+	m->hi = hi;
+	m->size = size;
+	m->reset = probe[0].data.data[0] != 'a';
+	m->keep = probe[1].attr;
+	m->set = probe[0].attr;
+	m->colours = 0;
+	if (probe[0].fg == probe[1].fg) {
+		m->colours |= INPUT_SGR_FG;
+		m->fg = probe[0].fg;
+	}
+	if (probe[0].bg == probe[1].bg) {
+		m->colours |= INPUT_SGR_BG;
+		m->bg = probe[0].bg;
+	}
+	if (probe[0].us == probe[1].us) {
+		m->colours |= INPUT_SGR_US;
+		m->us = probe[0].us;
+	}
+}
+
 // Reads a whole control sequence of the common shape at the start of buf
 // (ESC [, len bytes, at least three): an optional private marker,
 // parameters and a final byte, all there. The parameters are split as
@@ -326,6 +463,9 @@ input_csi_read(input_ctx *ictx, const u_char *buf, size_t len)
 
 	ictx->ch = c;
 	if (c == 'm' && marker == 0) {
+		size_t size = at - first;
+		if (size <= INPUT_SGR_MEMO_LONGEST && end - first >= 16)
+			input_sgr_memo_learn(ictx, first, size, p, n, colon);
 		input_sgr_apply(ictx, p, n, colon);
 		ictx->last = -1;
 	} else
