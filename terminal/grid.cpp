@@ -3,9 +3,12 @@
 #include "server/log.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+
+#include <emmintrin.h>
 
 static constexpr grid_cell
 grid_make_cell(uint8_t flags)
@@ -782,34 +785,48 @@ grid_set_line_records(grid *gd, grid_line *gl, grid_cell_entry *first,
     const grid_text_style *ts, const char *s, size_t n)
 {
 	std::vector<grid_cell> &extd = gl->extddata;
-	// (Copied, so that it stays in registers while records are stored.)
-	const grid_cell record = ts->record;
-	const uint8_t flags = record.flags | GRID_FLAG_EXTENDED;
+	const uint8_t flags = ts->record.flags | GRID_FLAG_EXTENDED;
 	const bool packed = ts->packed;
 	const uint32_t style = ts->style;
 
+	// (Room is made even when no record is added: it is where a line of
+	// mostly dead records is compacted.)
 	grid_extended_reserve(gd, gl, n);
 	gl->flags |= GRID_LINE_EXTENDED;
-	// (The records stay put: there is room for all the run appends.)
-	grid_cell *records = extd.data();
-	uint32_t used = extd.size();
+
+	// The record in registers, its character (the first two bytes; the
+	// second is zero) put in as each is stored.
+	static_assert(sizeof(grid_cell) == 40 &&
+	    offsetof(grid_cell, data) == 0 && UTF8_SIZE >= 2);
+	const u_char *from = (const u_char *)&ts->record;
+	const __m128i head = _mm_loadu_si128((const __m128i *)from);
+	const __m128i middle = _mm_loadu_si128((const __m128i *)(from + 16));
+	uint64_t tail;
+	memcpy(&tail, from + 32, sizeof tail);
+
+	// (There is room for every record the run appends: they stay put.)
+	u_char *records = (u_char *)extd.data();
+	uint32_t size = extd.size();
 	for (size_t i = 0; i < n; i++) {
 		grid_cell_entry *gce = first + i;
 		uint32_t offset;
 		if (gce->flags & GRID_FLAG_EXTENDED) {
 			offset = gce->offset;
-			if (offset >= used)
+			if (offset >= size)
 				fatalx("offset too big");
-			records[offset] = record;
 		} else if (packed) {
 			grid_pack_cell(gce, style, s[i]);
 			continue;
 		} else {
-			offset = used++;
+			offset = size++;
 			gce->offset = offset;
-			extd.push_back(record);
+			extd.emplace_back();
 		}
-		records[offset].data.data[0] = s[i];
+		u_char *out = records + (size_t)offset * sizeof(grid_cell);
+		_mm_storeu_si128((__m128i *)out,
+		    _mm_insert_epi16(head, (u_char)s[i], 0));
+		_mm_storeu_si128((__m128i *)(out + 16), middle);
+		memcpy(out + 32, &tail, sizeof tail);
 		gce->flags = flags;
 	}
 }
