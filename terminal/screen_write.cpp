@@ -292,7 +292,8 @@ screen_write_entry_key(const grid_cell_entry *gce)
 // Sends columns [lo, hi) of visible row y as they are in the grid: runs of
 // characters in one style, and a cell command for a cell that holds more
 // than one character (a combining one joined to it). Packed cells in the
-// run's look, most of any screen, take a compare and a copy each.
+// run's look, most of any screen, take a compare and a copy each; a cell
+// with a record of its own is read where it lies.
 static void
 screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 {
@@ -305,18 +306,22 @@ screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 	while (lo > 0 && lo < hi && grid_line_is_padding(gl, lo))
 		lo--;
 
-	char buf[256];
+	// Room for a character of four bytes copied whole past the last one.
+	char buf[256 + 4];
+	constexpr u_int room = 255;
 	u_int used = 0, start = lo;
 	grid_cell style, gc;
 	uint32_t key = 0;
 	bool keyed = false;	// key is the run's look
 	const grid_cell_entry *cells = gl->celldata.data();
+	const grid_cell *extd = gl->extddata.data();
+	size_t nextd = gl->extddata.size();
 	u_int stored = std::min(hi, gl->cellsize());
 	for (u_int x = lo; x < hi;) {
 		if (keyed && x < stored) {
 			// Only a packed cell that is neither extended nor
 			// padding has the key's flags.
-			u_int end = std::min(stored, x + (u_int)sizeof buf - 1 - used);
+			u_int end = std::min(stored, x + room - used);
 			const grid_cell_entry *gce = cells + x, *last = cells + end;
 			char *out = buf + used;
 			if (used == 0)
@@ -329,25 +334,36 @@ screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 			if (x == hi)
 				break;
 		}
-		if (x < stored)
-			grid_get_cell1(gl, x, &gc);
-		else
-			gc = grid_cleared_cell;
-		if (gc.flags & GRID_FLAG_PADDING) {
+		const grid_cell *gcp;
+		if (x < stored) {
+			const grid_cell_entry *gce = cells + x;
+			if (gce->flags & GRID_FLAG_EXTENDED)
+				gcp = gce->offset < nextd ? extd + gce->offset :
+				    &grid_default_cell;
+			else if (gce->flags & GRID_FLAG_PADDING) {
+				x++;	// after its wide character
+				continue;
+			} else {
+				grid_get_cell1(gl, x, &gc);
+				gcp = &gc;
+			}
+		} else
+			gcp = &grid_cleared_cell;
+		if (gcp->flags & GRID_FLAG_PADDING) {
 			x++;	// after its wide character
 			continue;
 		}
 
-		u_int width = gc.data.width == 0 ? 1 : gc.data.width;
-		u_int size = gc.data.size;
-		if (!screen_write_one_character(&gc.data)) {
+		u_int width = gcp->data.width == 0 ? 1 : gcp->data.width;
+		u_int size = gcp->data.size;
+		if (!screen_write_one_character(&gcp->data)) {
 			screen_write_send_run(ctx, start, y, &style, buf, used);
 			used = 0;
 			tty_ctx ttyctx;
 			screen_write_initctx(ctx, &ttyctx);
 			ttyctx.ocx = x;
 			ttyctx.ocy = y;
-			ttyctx.cell = &gc;
+			ttyctx.cell = gcp;
 			screen_write_send(tty_cmd::cell, &ttyctx);
 			ctx->items++;
 			ctx->written++;
@@ -355,26 +371,43 @@ screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 			continue;
 		}
 
-		if (used != 0 && (!screen_write_same_style(&style, &gc) ||
-		    used + size > sizeof buf - 1)) {
+		if (used != 0 && (!screen_write_same_style(&style, gcp) ||
+		    used + size > room)) {
 			screen_write_send_run(ctx, start, y, &style, buf, used);
 			used = 0;
 		}
 		if (used == 0) {
 			start = x;
-			style = gc;
+			style = *gcp;
 			utf8_set(&style.data, ' ');	// the style; the bytes say the rest
 			keyed = false;
 		}
 		// A packed cell in the run's look keys the run: the next ones
 		// compare with it quickly.
-		if (!keyed && x < stored && (~cells[x].flags & GRID_FLAG_EXTENDED)) {
+		if (!keyed && gcp == &gc) {
 			key = screen_write_entry_key(&cells[x]);
 			keyed = true;
 		}
-		memcpy(buf + used, gc.data.data, size);
+		// One character is at most four bytes: copy four.
+		memcpy(buf + used, gcp->data.data, 4);
 		used += size;
 		x += width;
+
+		// Cells with records of their own in the run's look (coloured
+		// by RGB, characters of more than one byte) join it where they
+		// lie.
+		while (x < stored && (cells[x].flags & GRID_FLAG_EXTENDED) &&
+		    cells[x].offset < nextd) {
+			const grid_cell *e = extd + cells[x].offset;
+			if ((e->flags & GRID_FLAG_PADDING) ||
+			    !screen_write_one_character(&e->data) ||
+			    !screen_write_same_style(&style, e) ||
+			    used + e->data.size > room)
+				break;
+			memcpy(buf + used, e->data.data, 4);
+			used += e->data.size;
+			x += e->data.width == 0 ? 1 : e->data.width;
+		}
 	}
 	screen_write_send_run(ctx, start, y, &style, buf, used);
 }
