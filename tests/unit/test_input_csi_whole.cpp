@@ -32,7 +32,9 @@ pane_state(headless_pane &hp)
 	    "\nlast " + std::to_string(hp.ictx->last) + " ch " +
 	    std::to_string(hp.ictx->ch) + " state " + hp.ictx->state->name +
 	    "\ncell " + std::to_string(gc.attr) + " " + std::to_string(gc.fg) +
-	    " " + std::to_string(gc.bg) + " " + std::to_string(gc.us) + "\n";
+	    " " + std::to_string(gc.bg) + " " + std::to_string(gc.us) + " " +
+	    std::to_string(gc.flags) + " " +
+	    std::string((const char *)gc.data.data, gc.data.size) + "\n";
 }
 
 TEST_F(InputCsiWholeTest, SameAsTheStateMachine)
@@ -69,12 +71,14 @@ TEST_F(InputCsiWholeTest, SameAsTheStateMachine)
 		// From a cell with attributes and colours and a last
 		// character, so that a reset, a change or a drop shows; a
 		// repeat and a move after it show the last character and the
-		// intermediates left behind. Twice, with more after it: a
+		// intermediates left behind. Again, with more after it: a
 		// short attribute sequence is done again from what it did the
-		// first time, from another cell.
+		// first time, from another cell (and, the last time, the cell
+		// it leaves is not printed over).
 		std::string stream = "\033[1;4;33;44;58;5;9mab" + c +
 		    "\033[2b\033[2CX\033[0;2;3;5;7;8;9;31;42;58:5:3mcd" + c +
-		    "\033[bY" + std::string(16, '.');
+		    "\033[bY" + std::string(16, '.') + c +
+		    "\033[C\033[C\033[C\033[C\033[C\033[C";
 		auto whole = std::make_unique<headless_pane>(20, 4);
 		whole->feed(stream);
 		std::string want = pane_state(*whole);
