@@ -291,11 +291,10 @@ grid_extended_cell(grid *gd, grid_line *gl, grid_cell_entry *gce,
 // Empties a line where it is, for a new line: it keeps its cell and record
 // arrays (so scrolling allocates nothing) unless they are bigger than a
 // full-width line needs, so that a short line is not given a long line's
-// memory. A full-width line's records reach the slack compaction leaves
-// (a record for every cell, say for a coloured background, and as many
-// again for text over it) and their array doubles as it grows: one up to
-// twice that is kept, so that lines passing their arrays round stop
-// growing them.
+// memory. A record array that grew past one record a cell (text over a
+// coloured background) is let go: kept, such arrays would pass from line
+// to line into the history and hold it at several times the size of its
+// records, for about one instruction a byte on the densest output.
 static void
 grid_reuse_line(const grid *gd, grid_line *gl)
 {
@@ -303,7 +302,7 @@ grid_reuse_line(const grid *gd, grid_line *gl)
 		grid_entries().swap(gl->celldata);
 	else
 		gl->celldata.clear();
-	if (gl->extddata.capacity() > 2 * GRID_EXTENDED_SLACK * gd->sx)
+	if (gl->extddata.capacity() > gd->sx)
 		std::vector<grid_cell>().swap(gl->extddata);
 	else
 		gl->extddata.clear();
