@@ -1,17 +1,19 @@
-"""A terminal that falls behind: while the user's terminal reads nothing,
-the pane's program prints far more than the terminal can hold. A full-width
+"""A terminal that falls behind: while the user's terminal reads slowly,
+the pane's program prints far more than the terminal can take. A full-width
 pane scrolls on the terminal, so its output piles up until the server stops
 feeding the terminal and drops it; a narrower one is redrawn instead, and
 the redraw waits while the terminal is behind. Either way, once the
 terminal reads again it ends showing exactly what the pane holds.
 """
+import base64
 import random
 import sys
 
+import pexpect
 import pytest
 
 from test_tty_output import pane_geometry, pane_rows, random_stream, \
-    wait_attached, wait_file
+    wait_attached
 from waiting import wait_until
 
 WRITER = r"""
@@ -42,19 +44,31 @@ def test_a_terminal_that_falls_behind_ends_with_the_pane(ferl, layout):
     left, top, width, height = pane_geometry(ferl, "%0")
     screen.pump()
 
-    # Far more than eight screens, printed while the terminal reads
-    # nothing.
+    # Printed while the terminal reads slowly, a little at a time (the
+    # server looks at what is left over after each write): for the
+    # full-width pane far more than eight screens pile up.
     (ferl.tmpdir / "stream").write_bytes(
-        random_stream(rng, width, height, 60000))
+        random_stream(rng, width, height, 300000))
     (ferl.tmpdir / "go").touch()
-    wait_file(ferl.tmpdir / "done")
 
     def discarded():
         r = ferl.run("list-clients", "-F", "#{client_discarded}")
         return int(r.stdout.split()[0])
-    if layout == "full":
-        wait_until(lambda: discarded() > 0, timeout=20,
-                   what="output dropped for the terminal")
+
+    def trickle():
+        try:
+            data = screen.child.read_nonblocking(2048, timeout=0.02)
+        except (pexpect.TIMEOUT, pexpect.EOF):
+            return
+        screen._request({"op": "write",
+                         "data": base64.b64encode(data).decode()})
+
+    def behind():
+        trickle()
+        return (ferl.tmpdir / "done").exists() and \
+            (layout != "full" or discarded() > 0)
+    wait_until(behind, timeout=60, what="the program done while the "
+               "terminal was behind")
 
     def same():
         # The pane may still be reading: capture again each time.
