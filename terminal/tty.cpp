@@ -113,6 +113,33 @@ tty_timer_callback(int, short, void *arg)
 	tty_block_maybe_arm(tty);
 }
 
+// Bytes left after a write from which the terminal cannot keep up.
+static size_t
+tty_block_size(const tty *tty)
+{
+	return (uint32_t)(tty->sx * tty->sy * 8 + 1);
+}
+
+// A terminal that takes nothing at all (a stalled connection) never gets
+// as far as a write to be found behind: output piling up to this many
+// times the size above blocks it too, rather than growing without bound.
+constexpr size_t TTY_STALLED_FACTOR = 16;
+
+// Drops what is pending and counts output instead of sending it until the
+// block timer sees the rate fall.
+static void
+tty_block(tty *tty, size_t pending)
+{
+	client *c = tty->c;
+
+	tty->flags |= TTY_BLOCK;
+	log_debug("%s: can't keep up, %zu discarded", c->name.c_str(), pending);
+	evbuffer_drain(tty->out.get(), pending);
+	c->discarded += pending;
+	tty->discarded = 0;
+	tty_block_maybe_arm(tty);
+}
+
 static void
 tty_arm_write(tty *tty)
 {
@@ -146,16 +173,10 @@ tty_write_callback(int fd, short, void *arg)
 		    c->name.c_str(), c->redraw);
 	} else {
 		size_t pending = evbuffer_get_length(tty->out.get());
-		if (pending >= (uint32_t)(tty->sx * tty->sy * 8 + 1)) {
+		if (pending >= tty_block_size(tty)) {
 			if (tty->flags & TTY_BLOCK)
 				return;
-			tty->flags |= TTY_BLOCK;
-			log_debug("%s: can't keep up, %zu discarded",
-			    c->name.c_str(), pending);
-			evbuffer_drain(tty->out.get(), pending);
-			c->discarded += pending;
-			tty->discarded = 0;
-			tty_block_maybe_arm(tty);
+			tty_block(tty, pending);
 			return;
 		}
 	}
@@ -171,6 +192,12 @@ tty_add(tty *tty, const char *buf, size_t len)
 		return;
 	}
 	evbuffer_add(tty->out.get(), buf, len);
+	size_t pending = evbuffer_get_length(tty->out.get());
+	if (pending >= TTY_STALLED_FACTOR * tty_block_size(tty) &&
+	    (tty->flags & TTY_STARTED)) {
+		tty_block(tty, pending);
+		return;
+	}
 	if (log_enabled())
 		log_debug("%s: %.*s", tty->c->name.c_str(), (int)len, buf);
 	tty->c->written += len;

@@ -313,6 +313,44 @@ TEST_F(TtyOutput, ATerminalThatCannotKeepUpIsBlockedThenRedrawn)
 	close(pipefd[0]);
 }
 
+// A terminal that takes nothing at all is never written to, so never found
+// behind after a write: output piling up for it blocks it all the same
+// (at sixteen times the size that blocks a slow one), instead of growing
+// without bound.
+TEST_F(TtyOutput, AStalledTerminalIsBlockedToo)
+{
+	int pipefd[2] = { -1, -1 };
+	open("fx-base");
+	ASSERT_EQ(pipe(pipefd), 0);
+	ASSERT_EQ(fcntl(pipefd[1], F_SETPIPE_SZ, 4096), 4096);
+	fcntl(pipefd[1], F_SETFL, O_NONBLOCK);
+	std::string fill(4096, 'f');
+	ASSERT_EQ(write(pipefd[1], fill.data(), fill.size()), 4096);
+	tty_close(t);
+	pty.reset();
+	t->fd = pipefd[1];
+	std::string cause;
+	ASSERT_EQ(tty_open(t, &cause), 0) << cause;
+	take();
+	tty_set_size(t, 10, 10, 0, 0);
+
+	// Below sixteen times 801 bytes the output waits for the terminal.
+	std::string line(100, 'x');
+	size_t added = 0;
+	while (added + line.size() < 16 * 801) {
+		tty_add(t, line.data(), line.size());
+		added += line.size();
+		event_base_loop(test_event_base(), EVLOOP_NONBLOCK);
+	}
+	EXPECT_FALSE(t->flags & TTY_BLOCK);
+	EXPECT_EQ(evbuffer_get_length(t->out.get()), added);
+	tty_add(t, line.data(), line.size());
+	EXPECT_TRUE(t->flags & TTY_BLOCK);
+	EXPECT_EQ(evbuffer_get_length(t->out.get()), 0u);
+	EXPECT_EQ(c->discarded, added + line.size());
+	close(pipefd[0]);
+}
+
 TEST_F(TtyOutput, AFullTerminalIsWrittenWhenItHasRoomAgain)
 {
 	open("fx-base");
