@@ -53,6 +53,32 @@ protected:
 		pty.reset();
 	}
 
+	// Puts a 4096-byte non-blocking pipe (pipefd) in place of the terminal
+	// and opens it again as a 10x10 terminal: a pipe takes exactly its
+	// size in one write, so that what is left after one is known. With
+	// full, the pipe is filled first, so that it takes nothing.
+	void
+	open_on_pipe(int pipefd[2], bool full = false)
+	{
+		ASSERT_EQ(pipe(pipefd), 0);
+		ASSERT_EQ(fcntl(pipefd[1], F_SETPIPE_SZ, 4096), 4096);
+		fcntl(pipefd[1], F_SETFL, O_NONBLOCK);
+		if (full) {
+			std::string fill(4096, 'f');
+			ASSERT_EQ(write(pipefd[1], fill.data(), fill.size()),
+			    4096);
+		}
+		// The write event is made for the terminal's descriptor: the
+		// pipe takes its place before the terminal is opened again.
+		tty_close(t);
+		pty.reset();
+		t->fd = pipefd[1];
+		std::string cause;
+		ASSERT_EQ(tty_open(t, &cause), 0) << cause;
+		take();
+		tty_set_size(t, 10, 10, 0, 0);
+	}
+
 	// Opens a terminal of the type on a new pseudo-terminal; what starting
 	// it sent is dropped.
 	void
@@ -271,23 +297,11 @@ TEST_F(TtyOutput, EarlyWrapTerminalsSkipTheLastCell)
 TEST_F(TtyOutput, ATerminalThatCannotKeepUpIsBlockedThenRedrawn)
 {
 	// A 10x10 terminal blocks when 801 bytes or more are left after a
-	// write. The terminal is a pipe here, which takes exactly its size
-	// (4096) in one write, so that what is left is known.
+	// write.
 	int pipefd[2] = { -1, -1 };
 	for (size_t over : { 800, 801 }) {
 		open("fx-base");
-		ASSERT_EQ(pipe(pipefd), 0);
-		ASSERT_EQ(fcntl(pipefd[1], F_SETPIPE_SZ, 4096), 4096);
-		fcntl(pipefd[1], F_SETFL, O_NONBLOCK);
-		// The write event is made for the terminal's descriptor: the
-		// pipe takes its place before the terminal is opened again.
-		tty_close(t);
-		pty.reset();
-		t->fd = pipefd[1];
-		std::string cause;
-		ASSERT_EQ(tty_open(t, &cause), 0) << cause;
-		take();
-		tty_set_size(t, 10, 10, 0, 0);
+		open_on_pipe(pipefd);
 
 		std::string big(4096 + over, 'x');
 		tty_add(t, big.data(), big.size());
@@ -321,18 +335,7 @@ TEST_F(TtyOutput, AStalledTerminalIsBlockedToo)
 {
 	int pipefd[2] = { -1, -1 };
 	open("fx-base");
-	ASSERT_EQ(pipe(pipefd), 0);
-	ASSERT_EQ(fcntl(pipefd[1], F_SETPIPE_SZ, 4096), 4096);
-	fcntl(pipefd[1], F_SETFL, O_NONBLOCK);
-	std::string fill(4096, 'f');
-	ASSERT_EQ(write(pipefd[1], fill.data(), fill.size()), 4096);
-	tty_close(t);
-	pty.reset();
-	t->fd = pipefd[1];
-	std::string cause;
-	ASSERT_EQ(tty_open(t, &cause), 0) << cause;
-	take();
-	tty_set_size(t, 10, 10, 0, 0);
+	open_on_pipe(pipefd, true);
 
 	// Below sixteen times 801 bytes the output waits for the terminal.
 	std::string line(100, 'x');
