@@ -34,13 +34,7 @@ utf8_copy(utf8_data *to, const utf8_data *from)
 unsigned char
 utf8_lead_size(unsigned char ch)
 {
-	if (ch >= 0xc2 && ch <= 0xdf)
-		return 2;
-	if (ch >= 0xe0 && ch <= 0xef)
-		return 3;
-	if (ch >= 0xf0 && ch <= 0xf4)
-		return 4;
-	return 0;
+	return utf8_lead_sizes[ch];
 }
 
 utf8_state
@@ -54,49 +48,11 @@ utf8_open(utf8_data *ud, unsigned char ch)
 	return UTF8_MORE;
 }
 
-// The code point of a complete character of two to four bytes (p, size
-// bytes) whose continuation bytes are good, or -1 where the C library's
-// UTF-8 conversion refuses it too: an overlong form or a surrogate. Like the
-// C library, it takes the points past U+10FFFF that lead byte F4 can reach
-// (they are not characters, so their width is one column). Decoding here
-// rather than through mbtowc saves a conversion call per character.
-// (Inlined: it is most of the work for a character taken whole.)
-static inline __attribute__((always_inline)) long
-utf8_decode(const unsigned char *p, size_t size)
-{
-	long wc;
-
-	switch (size) {
-	case 2:
-		// Lead bytes C2-DF cannot be overlong.
-		return ((p[0] & 0x1f) << 6) | (p[1] & 0x3f);
-	case 3:
-		wc = ((p[0] & 0x0f) << 12) | ((p[1] & 0x3f) << 6) |
-		    (p[2] & 0x3f);
-		if (wc < 0x800 || (wc >= 0xd800 && wc <= 0xdfff))
-			return -1;
-		return wc;
-	case 4:
-		wc = ((long)(p[0] & 0x07) << 18) | ((p[1] & 0x3f) << 12) |
-		    ((p[2] & 0x3f) << 6) | (p[3] & 0x3f);
-		if (wc < 0x10000)
-			return -1;
-		return wc;
-	}
-	return -1;
-}
-
-// Widths of the code points seen so far, each looked up in the locale once:
-// 0 for not yet looked up, else the width plus one (UTF8_WIDTH_BAD for a
-// character utf8_width refuses). Only touched pages of the table take
-// memory. The character type locale is set once at start-up, so a width
-// never goes stale.
-static constexpr uint8_t UTF8_WIDTH_BAD = 0xff;
-static uint8_t utf8_width_cache[0x140000];	// up to F4 BF BF BF
+unsigned char utf8_width_cache[0x140000];
 
 // (Out of line and cold: the first sight of a code point is rare, and
 // inlined its call would cost the callers' fast path saved registers.)
-static __attribute__((noinline, cold)) int
+__attribute__((noinline, cold)) int
 utf8_lookup_width(long wc)
 {
 	int width = utf8_width(wc);
@@ -107,16 +63,31 @@ utf8_lookup_width(long wc)
 	return width;
 }
 
-// (Inlined, and the locale asked out of line only the first time.)
-static inline __attribute__((always_inline)) int
-utf8_cached_width(long wc)
+__attribute__((noinline)) bool
+utf8_next_slow(const unsigned char *s, size_t len, utf8_char *uc)
 {
+	size_t size = utf8_lead_sizes[s[0]];
+	if (size == 0 || len < size)
+		return false;
+
+	uint32_t bytes = 0;
+	for (size_t i = 0; i < size; i++)
+		bytes |= (uint32_t)s[i] << (8 * i);
+	long wc = utf8_decode(bytes, size);
+	if (wc == -1)
+		return false;
+	int width;
 	uint8_t cached = utf8_width_cache[wc];
 	if (cached == UTF8_WIDTH_BAD)
-		return -1;
+		return false;
 	if (cached != 0)
-		return cached - 1;
-	return utf8_lookup_width(wc);
+		width = cached - 1;
+	else if ((width = utf8_lookup_width(wc)) < 0)
+		return false;
+	uc->bytes = bytes;
+	uc->size = size;
+	uc->width = width;
+	return true;
 }
 
 utf8_state
@@ -138,76 +109,28 @@ utf8_append(utf8_data *ud, unsigned char ch)
 	if (ud->width == 0xff)
 		return UTF8_ERROR;
 
-	long wc = utf8_decode(ud->data, ud->size);
-	if (wc == -1) {
+	// (The record is longer than any character: the word utf8_next reads
+	// is inside it.)
+	utf8_char uc;
+	if (!utf8_next(ud->data, sizeof ud->data, &uc) || uc.size != ud->size) {
 		log_debug("UTF-8 %.*s refused", (int)ud->size, ud->data);
 		return UTF8_ERROR;
 	}
-	int width = utf8_cached_width(wc);
-	if (width < 0)
-		return UTF8_ERROR;
-	ud->width = width;
+	ud->width = uc.width;
 	return UTF8_DONE;
-}
-
-// Stores a character utf8_take has checked: the record as utf8_open and
-// utf8_append would leave it, its bytes (gathered in a word) followed by
-// zeros.
-static inline __attribute__((always_inline)) void
-utf8_take_store(utf8_data *ud, uint32_t bytes, size_t size, int width)
-{
-	memset(ud, 0, sizeof *ud);
-	memcpy(ud->data, &bytes, sizeof bytes);
-	ud->have = ud->size = size;
-	ud->width = width;
-}
-
-// utf8_take for a code point not seen before: the locale is asked here, out
-// of the way of the common case.
-static __attribute__((noinline, cold)) bool
-utf8_take_first(utf8_data *ud, uint32_t bytes, size_t size, long wc)
-{
-	int width = utf8_lookup_width(wc);
-	if (width < 0)
-		return false;
-	utf8_take_store(ud, bytes, size, width);
-	return true;
 }
 
 bool
 utf8_take(utf8_data *ud, const unsigned char *s, size_t len, size_t *used)
 {
-	size_t size = utf8_lead_size(s[0]);
-	if (size == 0 || len < size)
+	// Everything is checked before the record is touched: the caller may
+	// take a character straight into a cell that must stay as it was when
+	// this fails.
+	utf8_char uc;
+	if (!utf8_next(s, len, &uc))
 		return false;
-
-	// Everything is checked before the record is touched, and its bytes
-	// are gathered in a word: the caller may take a character straight
-	// into a cell that must stay as it was when this fails.
-	uint32_t bytes = s[0] | s[1] << 8;
-	if ((s[1] & 0xc0) != 0x80)
-		return false;
-	if (size > 2) {
-		if ((s[2] & 0xc0) != 0x80)
-			return false;
-		bytes |= s[2] << 16;
-	}
-	if (size > 3) {
-		if ((s[3] & 0xc0) != 0x80)
-			return false;
-		bytes |= (uint32_t)s[3] << 24;
-	}
-	long wc = utf8_decode(s, size);
-	if (wc == -1)
-		return false;
-
-	*used = size;
-	uint8_t cached = utf8_width_cache[wc];
-	if (cached == 0)
-		return utf8_take_first(ud, bytes, size, wc);
-	if (cached == UTF8_WIDTH_BAD)
-		return false;
-	utf8_take_store(ud, bytes, size, cached - 1);
+	*used = uc.size;
+	utf8_char_store(ud, uc);
 	return true;
 }
 

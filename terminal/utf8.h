@@ -15,7 +15,9 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -63,6 +65,107 @@ utf8_state utf8_append(utf8_data *ud, unsigned char ch);
 // by byte as before; *ud is then left as it was.
 bool utf8_take(utf8_data *ud, const unsigned char *s, size_t len,
     size_t *used);
+
+// A whole, good character as utf8_take sees it, without a record: its bytes
+// gathered in a word (the first lowest, zeros past size), its size and
+// width. utf8_next is utf8_take for a caller that stores the character
+// itself, inline: a stretch of text is decoded without a call a character.
+struct utf8_char {
+	uint32_t bytes;
+	unsigned char size;
+	unsigned char width;
+};
+
+// The size of a character by its first byte (0 for none), and the widths of
+// the code points seen so far, each asked of the locale once: 0 for not yet,
+// else the width plus one (UTF8_WIDTH_BAD for a character utf8_width
+// refuses). The character type locale is set once at start-up, so a width
+// never goes stale.
+inline constexpr std::array<unsigned char, 256> utf8_lead_sizes = [] {
+	std::array<unsigned char, 256> size{};
+	for (int ch = 0xc2; ch <= 0xf4; ch++)
+		size[ch] = ch <= 0xdf ? 2 : ch <= 0xef ? 3 : 4;
+	return size;
+}();
+constexpr unsigned char UTF8_WIDTH_BAD = 0xff;
+extern unsigned char utf8_width_cache[0x140000];	// up to F4 BF BF BF
+// Asks the locale for a width not in the cache yet and notes it.
+int utf8_lookup_width(long wc);
+
+// The code point of a character of size bytes gathered in a word (zero past
+// them), or -1 for
+// a bad continuation byte, an overlong form or a surrogate, as the C
+// library's conversion refuses them. Points past U+10FFFF that lead byte F4
+// reaches are taken, as the C library takes them (they are not characters,
+// so their width is one column).
+inline long
+utf8_decode(uint32_t bytes, size_t size)
+{
+	// The continuation bytes are checked all at once: each is 10xxxxxx
+	// (and the word is zero past them).
+	if ((bytes & 0xc0c0c000U) != (0x80808000U & (0xffffffffU >>
+	    (32 - 8 * size))))
+		return -1;
+
+	uint32_t wc;
+	if (size == 2) {
+		// Lead bytes C2-DF cannot be overlong.
+		return (bytes & 0x1f) << 6 | (bytes >> 8 & 0x3f);
+	}
+	if (size == 3) {
+		wc = (bytes & 0x0f) << 12 | (bytes >> 2 & 0xfc0) |
+		    (bytes >> 16 & 0x3f);
+		if (wc < 0x800 || wc - 0xd800 < 0x800)
+			return -1;
+		return wc;
+	}
+	wc = (bytes & 0x07) << 18 | (bytes << 4 & 0x3f000) |
+	    (bytes >> 10 & 0xfc0) | (bytes >> 24 & 0x3f);
+	if (wc < 0x10000)
+		return -1;
+	return wc;
+}
+
+// utf8_next for what its short path leaves: a read with fewer than four
+// bytes left, a code point not seen before or one refused.
+bool utf8_next_slow(const unsigned char *s, size_t len, utf8_char *uc);
+
+inline bool
+utf8_next(const unsigned char *s, size_t len, utf8_char *uc)
+{
+	if (__builtin_expect(len < 4, 0))
+		return utf8_next_slow(s, len, uc);
+	size_t size = utf8_lead_sizes[s[0]];
+	if (size == 0)
+		return false;
+
+	uint32_t bytes;
+	memcpy(&bytes, s, sizeof bytes);
+	bytes &= 0xffffffffU >> (32 - 8 * size);
+	long wc = utf8_decode(bytes, size);
+	if (wc == -1)
+		return false;
+	unsigned char cached = utf8_width_cache[wc];
+	if (__builtin_expect((unsigned char)(cached - 1) >= UTF8_WIDTH_BAD - 1,
+	    0))
+		return utf8_next_slow(s, len, uc);
+	uc->bytes = bytes;
+	uc->size = size;
+	uc->width = cached - 1;
+	return true;
+}
+
+// Stores a character as utf8_open and utf8_append would leave its record:
+// its bytes followed by zeros.
+inline void
+utf8_char_store(utf8_data *ud, utf8_char uc)
+{
+	memset(ud, 0, sizeof *ud);
+	memcpy(ud->data, &uc.bytes, sizeof uc.bytes);
+	ud->have = ud->size = uc.size;
+	ud->width = uc.width;
+}
+
 utf8_state utf8_combine(const utf8_data *ud, wchar_t *wc);
 utf8_state utf8_split(wchar_t wc, utf8_data *ud);
 
