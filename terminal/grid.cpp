@@ -35,6 +35,11 @@ const grid_cell grid_padding_cell = [] {
 const grid_cell_entry grid_cleared_entry = {
 	GRID_FLAG_CLEARED, { .data = { 0, 8, 8, ' ' } }
 };
+// What grid_set_line_cell makes of grid_padding_cell in an entry that has no
+// record.
+static constexpr grid_cell_entry grid_padding_entry = {
+	GRID_FLAG_PADDING, { .data = { 0, 8, 8, 0 } }
+};
 
 // Is the row (and every row up to py + ny - 1) inside the grid?
 static bool
@@ -675,49 +680,53 @@ grid_set_line_padding(grid *gd, grid_line *gl, u_int px)
 	// What grid_set_line_cell makes of the padding cell, without
 	// looking at the cell: a record's entry keeps its record, any other
 	// takes the bare padding entry.
-	static const grid_cell_entry padding = {
-		GRID_FLAG_PADDING, { .data = { 0, 8, 8, 0 } }
-	};
 	grid_cell_entry *gce = &gl->celldata[px];
 	if (gce->flags & GRID_FLAG_EXTENDED) {
 		grid_extended_cell(gd, gl, gce, &grid_padding_cell,
 		    GRID_FLAG_PADDING);
 		return;
 	}
-	*gce = padding;
+	*gce = grid_padding_entry;
 	gl->flags |= GRID_LINE_EXTENDED;
 }
 
 void
 grid_set_line_char(grid *gd, grid_line *gl, u_int px, const grid_cell *gc)
 {
-	u_int width = gc->data.width;
-	if (px + width > gl->cellsize())
-		grid_expand_line1(gd, gl, px + width, 8);
-	if (width == 2)
-		grid_set_line_padding(gd, gl, px + 1);
-	if (px + 1 > gl->cellused)
-		gl->cellused = px + 1;
+	utf8_char uc = utf8_char_of(&gc->data);
+	grid_set_line_chars(gd, gl, px, gc, &uc, 1);
+}
 
-	// Always a record: what grid_extended_cell does, with the room
-	// looked for only when a record is appended.
-	grid_cell_entry *gce = &gl->celldata[px];
-	std::vector<grid_cell> &extd = gl->extddata;
-	int flags = gc->flags & ~GRID_FLAG_CLEARED;
-	grid_cell *gcp;
-	if (gce->flags & GRID_FLAG_EXTENDED) {
-		if (gce->offset >= extd.size())
-			fatalx("offset too big");
-		gcp = &extd[gce->offset];
-		*gcp = *gc;
-	} else {
-		grid_extended_reserve(gd, gl, 1);
-		gce->offset = extd.size();
-		gcp = &extd.emplace_back(*gc);
+void
+grid_set_line_chars(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
+    const utf8_char *chars, u_int n)
+{
+	// Each character is stored as grid_set_line_cell would store it alone:
+	// the line grows, records are appended and the line compacted at the
+	// same points. Only what no character changes is looked at once.
+	u_int size = gl->cellsize();
+	for (const utf8_char *uc = chars; uc != chars + n; uc++) {
+		u_int width = uc->width;
+		if (px + width > size) {
+			grid_expand_line1(gd, gl, px + width, 8);
+			size = gl->cellsize();
+		}
+		grid_cell_entry *gce = &gl->celldata[px];
+		if (width == 2) {
+			if (gce[1].flags & GRID_FLAG_EXTENDED)
+				grid_set_line_padding(gd, gl, px + 1);
+			else
+				gce[1] = grid_padding_entry;
+		}
+
+		// The record is the style's cell holding the character.
+		grid_cell *gcp = grid_extended_cell(gd, gl, gce, gc,
+		    gc->flags & ~GRID_FLAG_CLEARED);
+		utf8_char_store(&gcp->data, *uc);
+		px += width;
 	}
-	gcp->flags = flags;
-	gce->flags = flags | GRID_FLAG_EXTENDED;
-	gl->flags |= GRID_LINE_EXTENDED;
+	if (px > gl->cellused)
+		gl->cellused = px;
 }
 
 void

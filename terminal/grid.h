@@ -365,10 +365,15 @@ grid_set_line_text(grid *gd, grid_line *gl, u_int px,
 	}
 }
 // The same as grid_set_line_cell for a character of more than one byte
-// that takes one or two columns (gc->data.width), with the padding after a
-// wide one as grid_set_line_padding stores it, quicker.
+// (of up to four, followed by zeros) that takes one or two columns
+// (gc->data.width), with the padding after a wide one as
+// grid_set_line_padding stores it, quicker.
 void grid_set_line_char(grid *gd, grid_line *gl, u_int px,
     const grid_cell *gc);
+// The same for each of n characters, one after another from px on in gc's
+// style (gc's own character aside).
+void grid_set_line_chars(grid *gd, grid_line *gl, u_int px,
+    const grid_cell *gc, const utf8_char *chars, u_int n);
 // The same as grid_set_line_cell with grid_padding_cell, quicker.
 void grid_set_line_padding(grid *gd, grid_line *gl, u_int px);
 

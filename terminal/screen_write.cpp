@@ -646,50 +646,66 @@ screen_write_collectable_utf8(const screen *s, const grid_cell *gc)
 	u_int width = gc->data.width;
 	if (width == 0 || width > 2 || width > screen_size_x(s))
 		return false;
+	if (gc->data.size > sizeof(uint32_t))
+		return false;	// not one character
 	if (gc->flags & GRID_FLAG_PADDING)
 		return false;
 	return screen_write_as_text(s, gc);
 }
 
-// Stores a collectable character of more than one byte at the cursor and
-// moves the cursor past it.
+// Stores n collectable characters of more than one byte (cols columns in
+// all) at the cursor, all on its row, and moves the cursor past them.
 static inline __attribute__((always_inline)) void
-screen_write_store_char(screen_write_ctx *ctx, const grid_cell *gc,
-    u_int width)
+screen_write_store_chars(screen_write_ctx *ctx, const grid_cell *gc,
+    const utf8_char *chars, u_int n, u_int cols)
 {
 	screen *s = ctx->s;
 	grid *gd = s->grid;
-
-	ctx->cells++;
-
-	// At the wrap column the character starts a wrapped line, as a byte
-	// does; a wide character with one column left wraps too, that column
-	// kept as it is.
-	if (s->cx > screen_size_x(s) - width)
-		screen_write_collect_wrap(ctx);
-
 	u_int px = s->cx;
+
+	// (Covering the columns of the run at once does what covering each
+	// character's would: none but the first can start in a wide character
+	// the ones before it have not already covered whole.)
 	grid_line *gl = grid_view_line(gd, s->cy);
 	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
-		screen_write_cover(ctx, gl, px, width);
-	grid_set_line_char(gd, gl, px, gc);
-	screen_write_mark(ctx, s->cy, px, px + width);
-	s->cx = px + width;
+		screen_write_cover(ctx, gl, px, cols);
+	grid_set_line_chars(gd, gl, px, gc, chars, n);
+	screen_write_mark(ctx, s->cy, px, px + cols);
+	s->cx = px + cols;
+	ctx->cells += n;
+}
+
+// A character that fits the screen goes at the cursor, unless it is the
+// wrap column or a wide character has only one column left: then it starts
+// a wrapped line, that column kept as it is.
+static inline void
+screen_write_wrap_for(screen_write_ctx *ctx, u_int width)
+{
+	if (ctx->s->cx > screen_size_x(ctx->s) - width)
+		screen_write_collect_wrap(ctx);
 }
 
 void
 screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
 {
 	screen *s = ctx->s;
-	u_int width = gc->data.width;
 
 	if (!screen_write_collectable_utf8(s, gc)) {
 		screen_write_collect_add(ctx, gc);
 		return;
 	}
-	screen_write_store_char(ctx, gc, width);
+	utf8_char uc = utf8_char_of(&gc->data);
+	screen_write_wrap_for(ctx, uc.width);
+	screen_write_store_chars(ctx, gc, &uc, 1, uc.width);
 	screen_write_cursor_moved(ctx);
 }
+
+// Characters of a stretch decoded before they are stored together: at most
+// this many at a time.
+static constexpr u_int SCREEN_WRITE_CHARS = 64;
+
+static void screen_write_combine_unwatched(screen_write_ctx *ctx,
+    utf8_char uc);
 
 size_t
 screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
@@ -701,24 +717,61 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 	if ((gc->flags & GRID_FLAG_PADDING) || !screen_write_as_text(s, gc))
 		return 0;
 
-	size_t off = 0, used;
-	while (off < len && text[off] >= 0xc2 &&
-	    utf8_take(&gc->data, text + off, len - off, &used)) {
-		u_int width = gc->data.width;
-		if (width == 0 || width > 2 || width > sx)
-			break;
-		screen_write_store_char(ctx, gc, width);
-		off += used;
+	// Characters are gathered while they fit on the cursor's row and
+	// stored a row's worth at a time (room is what is left of the row,
+	// and of the batch).
+	utf8_char chars[SCREEN_WRITE_CHARS], uc, last;
+	u_int n = 0, cols = 0;
+	u_int room = std::min(sx - std::min(s->cx, sx), SCREEN_WRITE_CHARS);
+	size_t off = 0;
+	while (off < len && utf8_next(text + off, len - off, &uc)) {
+		u_int width = uc.width;
+		if (__builtin_expect(width - 1 > 1, 0)) {
+			// A zero-width character joins the one before it; when
+			// nobody watches, nothing need be sent for it, so it
+			// goes here rather than as a cell.
+			if (width != 0 || ctx->watched)
+				break;
+			if (n != 0)
+				screen_write_store_chars(ctx, gc, chars, n, cols);
+			n = cols = 0;
+			room = std::min(sx - std::min(s->cx, sx),
+			    SCREEN_WRITE_CHARS);
+			screen_write_combine_unwatched(ctx, uc);
+		} else {
+			if (__builtin_expect(width > room, 0)) {
+				if (width > sx)
+					break;
+				if (n != 0)
+					screen_write_store_chars(ctx, gc, chars,
+					    n, cols);
+				n = cols = 0;
+				screen_write_wrap_for(ctx, width);
+				room = std::min(sx - s->cx, SCREEN_WRITE_CHARS);
+			}
+			chars[n++] = uc;
+			cols += width;
+			room -= width;
+		}
+		off += uc.size;
+		last = uc;
 	}
-	if (off != 0)
-		screen_write_cursor_moved(ctx);
+	if (off == 0)
+		return 0;
+	if (n != 0)
+		screen_write_store_chars(ctx, gc, chars, n, cols);
+
+	// The cell holds the last character, as it would one at a time.
+	utf8_char_store(&gc->data, last);
+	screen_write_cursor_moved(ctx);
 	return off;
 }
 
 // Appends a zero-width character to the previous character cell; returns
 // that cell (and its column in *xx), or null when there is none or no room.
 static const grid_cell *
-screen_write_combine(screen_write_ctx *ctx, const utf8_data *ud, u_int *xx)
+screen_write_combine(screen_write_ctx *ctx, const u_char *data, u_int size,
+    u_int *xx)
 {
 	screen *s = ctx->s;
 	grid *gd = s->grid;
@@ -726,7 +779,7 @@ screen_write_combine(screen_write_ctx *ctx, const utf8_data *ud, u_int *xx)
 
 	if (s->cx == 0)
 		return nullptr;
-	if (ud->size == 0)
+	if (size == 0)
 		fatalx("UTF-8 data empty");
 
 	// The first cell left of the cursor that is not padding.
@@ -743,16 +796,31 @@ screen_write_combine(screen_write_ctx *ctx, const utf8_data *ud, u_int *xx)
 		grid_get_cell1(gl, x, &gc);
 	else
 		gc = grid_default_cell;
-	if (gc.data.size + ud->size > sizeof gc.data.data)
+	if (gc.data.size + size > sizeof gc.data.data)
 		return nullptr;
 
-	log_debug("%s: %.*s onto %.*s at %u,%u", __func__, (int)ud->size,
-	    ud->data, (int)gc.data.size, gc.data.data, *xx, s->cy);
+	if (log_enabled()) {
+		log_debug("%s: %.*s onto %.*s at %u,%u", __func__, (int)size,
+		    data, (int)gc.data.size, gc.data.data, *xx, s->cy);
+	}
 
-	memcpy(gc.data.data + gc.data.size, ud->data, ud->size);
-	gc.data.size += ud->size;
+	for (u_int i = 0; i < size; i++)
+		gc.data.data[gc.data.size + i] = data[i];
+	gc.data.size += size;
 	grid_set_line_cell(gd, gl, x, &gc);
 	return &gc;
+}
+
+// A zero-width character that nobody watches: what screen_write_cell does
+// with it, without a cell to send.
+static __attribute__((noinline)) void
+screen_write_combine_unwatched(screen_write_ctx *ctx, utf8_char uc)
+{
+	u_int xx;
+
+	ctx->cells++;
+	screen_write_collect_flush(ctx, false);
+	screen_write_combine(ctx, (const u_char *)&uc.bytes, uc.size, &xx);
 }
 
 // Writing over part of a wide character replaces the rest of it with
@@ -836,7 +904,8 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 	if (width == 0) {
 		screen_write_collect_flush(ctx, false);
 		u_int xx;
-		const grid_cell *cgc = screen_write_combine(ctx, &gc->data, &xx);
+		const grid_cell *cgc = screen_write_combine(ctx, gc->data.data,
+		    gc->data.size, &xx);
 		if (cgc != nullptr && ctx->watched) {
 			u_int cx = s->cx, cy = s->cy;
 			screen_write_set_cursor(ctx, xx, s->cy);

@@ -155,6 +155,18 @@ utf8_next(const unsigned char *s, size_t len, utf8_char *uc)
 	return true;
 }
 
+// The character a record holds, of up to four bytes followed by zeros (as
+// utf8_open and utf8_append leave it).
+inline utf8_char
+utf8_char_of(const utf8_data *ud)
+{
+	utf8_char uc;
+	memcpy(&uc.bytes, ud->data, sizeof uc.bytes);
+	uc.size = ud->size;
+	uc.width = ud->width;
+	return uc;
+}
+
 // Stores a character as utf8_open and utf8_append would leave its record:
 // its bytes followed by zeros.
 inline void
