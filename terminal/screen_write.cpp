@@ -720,49 +720,62 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 	// Characters are gathered while they fit on the cursor's row and
 	// stored a row's worth at a time (room is what is left of the row,
 	// and of the batch).
-	utf8_char chars[SCREEN_WRITE_CHARS], uc, last;
+	// (Each character is decoded straight into its place in the batch,
+	// one past the batch's last included.)
+	utf8_char chars[SCREEN_WRITE_CHARS + 1], mark{};
 	u_int n = 0, cols = 0;
 	u_int room = std::min(sx - std::min(s->cx, sx), SCREEN_WRITE_CHARS);
 	size_t off = 0;
-	while (off < len && utf8_next(text + off, len - off, &uc)) {
-		u_int width = uc.width;
+	for (;;) {
+		utf8_char *uc = &chars[n];
+		if (__builtin_expect(len - off >= 4, 1)) {
+			if (!utf8_next4(text + off, uc))
+				break;
+		} else if (off == len || !utf8_next_slow(text + off, len - off,
+		    uc))
+			break;
+
+		u_int width = uc->width, size = uc->size;
 		if (__builtin_expect(width - 1 > 1, 0)) {
 			// A zero-width character joins the one before it; when
 			// nobody watches, nothing need be sent for it, so it
 			// goes here rather than as a cell.
 			if (width != 0 || ctx->watched)
 				break;
+			mark = *uc;
 			if (n != 0)
 				screen_write_store_chars(ctx, gc, chars, n, cols);
 			n = cols = 0;
 			room = std::min(sx - std::min(s->cx, sx),
 			    SCREEN_WRITE_CHARS);
-			screen_write_combine_unwatched(ctx, uc);
+			screen_write_combine_unwatched(ctx, mark);
 		} else {
 			if (__builtin_expect(width > room, 0)) {
 				if (width > sx)
 					break;
+				utf8_char next = *uc;
 				if (n != 0)
 					screen_write_store_chars(ctx, gc, chars,
 					    n, cols);
 				n = cols = 0;
 				screen_write_wrap_for(ctx, width);
 				room = std::min(sx - s->cx, SCREEN_WRITE_CHARS);
+				chars[0] = next;
 			}
-			chars[n++] = uc;
+			n++;
 			cols += width;
 			room -= width;
 		}
-		off += uc.size;
-		last = uc;
+		off += size;
 	}
 	if (off == 0)
 		return 0;
 	if (n != 0)
 		screen_write_store_chars(ctx, gc, chars, n, cols);
 
-	// The cell holds the last character, as it would one at a time.
-	utf8_char_store(&gc->data, last);
+	// The cell holds the last character taken, as it would one at a time:
+	// the last stored, or a combining one after them.
+	utf8_char_store(&gc->data, n != 0 ? chars[n - 1] : mark);
 	screen_write_cursor_moved(ctx);
 	return off;
 }

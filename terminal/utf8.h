@@ -68,8 +68,9 @@ bool utf8_take(utf8_data *ud, const unsigned char *s, size_t len,
 
 // A whole, good character as utf8_take sees it, without a record: its bytes
 // gathered in a word (the first lowest, zeros past size), its size and
-// width. utf8_next is utf8_take for a caller that stores the character
-// itself, inline: a stretch of text is decoded without a call a character.
+// width. utf8_next is utf8_take for a caller that stores the
+// character itself, inline: a stretch of text is decoded without a call a
+// character.
 struct utf8_char {
 	uint32_t bytes;
 	unsigned char size;
@@ -92,6 +93,11 @@ extern unsigned char utf8_width_cache[0x140000];	// up to F4 BF BF BF
 // Asks the locale for a width not in the cache yet and notes it.
 int utf8_lookup_width(long wc);
 
+// The bytes of a character of each size.
+inline constexpr uint32_t utf8_size_bytes[5] = {
+	0, 0xff, 0xffff, 0xffffff, 0xffffffff
+};
+
 // The code point of a character of size bytes gathered in a word (zero past
 // them), or -1 for
 // a bad continuation byte, an overlong form or a surrogate, as the C
@@ -103,8 +109,7 @@ utf8_decode(uint32_t bytes, size_t size)
 {
 	// The continuation bytes are checked all at once: each is 10xxxxxx
 	// (and the word is zero past them).
-	if ((bytes & 0xc0c0c000U) != (0x80808000U & (0xffffffffU >>
-	    (32 - 8 * size))))
+	if ((bytes & 0xc0c0c000U) != (0x80808000U & utf8_size_bytes[size]))
 		return -1;
 
 	uint32_t wc;
@@ -130,29 +135,39 @@ utf8_decode(uint32_t bytes, size_t size)
 // bytes left, a code point not seen before or one refused.
 bool utf8_next_slow(const unsigned char *s, size_t len, utf8_char *uc);
 
+// utf8_next where s has at least four bytes to read (whatever they are past
+// the character).
 inline bool
-utf8_next(const unsigned char *s, size_t len, utf8_char *uc)
+utf8_next4(const unsigned char *s, utf8_char *uc)
 {
-	if (__builtin_expect(len < 4, 0))
-		return utf8_next_slow(s, len, uc);
 	size_t size = utf8_lead_sizes[s[0]];
 	if (size == 0)
 		return false;
 
 	uint32_t bytes;
 	memcpy(&bytes, s, sizeof bytes);
-	bytes &= 0xffffffffU >> (32 - 8 * size);
+	bytes &= utf8_size_bytes[size];
 	long wc = utf8_decode(bytes, size);
 	if (wc == -1)
 		return false;
 	unsigned char cached = utf8_width_cache[wc];
 	if (__builtin_expect((unsigned char)(cached - 1) >= UTF8_WIDTH_BAD - 1,
 	    0))
-		return utf8_next_slow(s, len, uc);
+		return utf8_next_slow(s, 4, uc);
 	uc->bytes = bytes;
 	uc->size = size;
 	uc->width = cached - 1;
 	return true;
+}
+
+// The character at the start of s (len bytes there), or false when there is
+// none: no lead byte, cut short by len, a bad continuation byte, refused.
+inline bool
+utf8_next(const unsigned char *s, size_t len, utf8_char *uc)
+{
+	if (__builtin_expect(len < 4, 0))
+		return utf8_next_slow(s, len, uc);
+	return utf8_next4(s, uc);
 }
 
 // The character a record holds, of up to four bytes followed by zeros (as
