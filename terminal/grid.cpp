@@ -738,33 +738,6 @@ grid_set_cells(grid *gd, u_int px, u_int py, const grid_cell *gc,
 	grid_set_line_cells(gd, &gd->linedata[py], px, gc, s, n);
 }
 
-void
-grid_text_style_set(grid_text_style *ts, const grid_cell *gc)
-{
-	// The record each cell takes: the cell with the byte as its
-	// character, as utf8_set makes it.
-	grid_cell *record = &ts->record;
-	*record = *gc;
-	utf8_set(&record->data, ' ');
-	uint32_t flags = gc->flags & ~GRID_FLAG_CLEARED;
-	record->flags = flags;
-	ts->flags = gc->flags;
-
-	// The first four bytes of each cell's packed entry (flags, attr, fg
-	// and bg, as grid_store_cell makes them), unless the cells need
-	// records. The characters are the bytes, so padding, which packs only
-	// without a character, takes records.
-	int fg = gc->fg, bg = gc->bg;
-	static_assert(COLOUR_FLAG_256 >> 24 == GRID_FLAG_FG256 &&
-	    COLOUR_FLAG_256 >> 23 == GRID_FLAG_BG256);
-	ts->packed = gc->attr <= 0xff && (~flags & GRID_FLAG_PADDING) &&
-	    gc->us == 0 && (~(fg | bg) & COLOUR_FLAG_RGB);
-	flags |= ((uint32_t)fg >> 24 & GRID_FLAG_FG256) |
-	    ((uint32_t)bg >> 23 & GRID_FLAG_BG256);
-	ts->style = flags | (uint32_t)gc->attr << 8 |
-	    (uint32_t)(fg & 0xff) << 16 | (uint32_t)(bg & 0xff) << 24;
-}
-
 static inline void
 grid_pack_cell(grid_cell_entry *gce, uint32_t style, char c)
 {

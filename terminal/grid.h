@@ -331,10 +331,38 @@ struct grid_text_style {
 };
 // Works out the look of text in gc's style (gc's own character is not
 // looked at: each byte of the text is a character one column wide).
-void grid_text_style_set(grid_text_style *ts, const grid_cell *gc);
+// (Inline: text whose style changes every few characters works it out for
+// each run.)
+inline void
+grid_text_style_set(grid_text_style *ts, const grid_cell *gc)
+{
+	// The record each cell takes: the cell with the byte as its
+	// character, as utf8_set makes it.
+	grid_cell *record = &ts->record;
+	*record = *gc;
+	utf8_set(&record->data, ' ');
+	uint32_t flags = gc->flags & ~GRID_FLAG_CLEARED;
+	record->flags = flags;
+	ts->flags = gc->flags;
+
+	// The first four bytes of each cell's packed entry (flags, attr, fg
+	// and bg, as grid_store_cell makes them), unless the cells need
+	// records. The characters are the bytes, so padding, which packs only
+	// without a character, takes records.
+	int fg = gc->fg, bg = gc->bg;
+	static_assert(COLOUR_FLAG_256 >> 24 == GRID_FLAG_FG256 &&
+	    COLOUR_FLAG_256 >> 23 == GRID_FLAG_BG256);
+	ts->packed = gc->attr <= 0xff && (~flags & GRID_FLAG_PADDING) &&
+	    gc->us == 0 && (~(fg | bg) & COLOUR_FLAG_RGB);
+	flags |= ((uint32_t)fg >> 24 & GRID_FLAG_FG256) |
+	    ((uint32_t)bg >> 23 & GRID_FLAG_BG256);
+	ts->style = flags | (uint32_t)gc->attr << 8 |
+	    (uint32_t)(fg & 0xff) << 16 | (uint32_t)(bg & 0xff) << 24;
+}
+
 // The same as grid_set_line_cells with a style grid_text_style_set made.
-// A short run of packed cells inside the line's entries, on a line without
-// records or padding, is stored here; the rest out of line.
+// A short run of packed cells within the line's entries and over no records
+// is stored here; the rest out of line.
 void grid_set_line_text_slow(grid *gd, grid_line *gl, u_int px,
     const grid_text_style *ts, const char *s, size_t n);
 inline void
