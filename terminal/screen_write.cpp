@@ -724,7 +724,16 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 	// one past the batch's last included.)
 	utf8_char chars[SCREEN_WRITE_CHARS + 1], mark{};
 	u_int n = 0, cols = 0;
-	u_int room = std::min(sx - std::min(s->cx, sx), SCREEN_WRITE_CHARS);
+	auto room_left = [&] {
+		return std::min(sx - std::min(s->cx, sx), SCREEN_WRITE_CHARS);
+	};
+	// Stores the batch, to start another.
+	auto store = [&] {
+		if (n != 0)
+			screen_write_store_chars(ctx, gc, chars, n, cols);
+		n = cols = 0;
+	};
+	u_int room = room_left();
 	size_t off = 0;
 	for (;;) {
 		utf8_char *uc = &chars[n];
@@ -743,23 +752,17 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 			if (width != 0 || ctx->watched)
 				break;
 			mark = *uc;
-			if (n != 0)
-				screen_write_store_chars(ctx, gc, chars, n, cols);
-			n = cols = 0;
-			room = std::min(sx - std::min(s->cx, sx),
-			    SCREEN_WRITE_CHARS);
+			store();
+			room = room_left();
 			screen_write_combine_unwatched(ctx, mark);
 		} else {
 			if (__builtin_expect(width > room, 0)) {
 				if (width > sx)
 					break;
 				utf8_char next = *uc;
-				if (n != 0)
-					screen_write_store_chars(ctx, gc, chars,
-					    n, cols);
-				n = cols = 0;
+				store();
 				screen_write_wrap_for(ctx, width);
-				room = std::min(sx - s->cx, SCREEN_WRITE_CHARS);
+				room = room_left();
 				chars[0] = next;
 			}
 			n++;

@@ -230,6 +230,9 @@ tty_term_apply_override(tty_term *term, const char *entry)
 		if (code == -1)
 			continue;
 		tty_code &slot = term->codes[code];
+		// What was made of the old string goes with it.
+		term->memo[code].reset();
+		term->memo_off[code] = false;
 		if (remove) {
 			slot = tty_code();
 			continue;
@@ -582,18 +585,17 @@ tty_term_format1(const tty_term *term, int code, int a)
 const char *
 tty_term_string1(const tty_term *term, int code, int a)
 {
-	tty_term *t = const_cast<tty_term *>(term);
-	if (a < 0 || a > 255 || t->memo_off[code] ||
-	    t->codes[code].type != TTY_CODE_STRING)
+	if (a < 0 || a > 255 || term->memo_off[code] ||
+	    term->codes[code].type != TTY_CODE_STRING)
 		return tty_term_format1(term, code, a);
-	if (t->memo[code] == nullptr) {
-		if (!tty_term_memoable(t->codes[code].string)) {
-			t->memo_off[code] = true;
+	if (term->memo[code] == nullptr) {
+		if (!tty_term_memoable(term->codes[code].string)) {
+			term->memo_off[code] = true;
 			return tty_term_format1(term, code, a);
 		}
-		t->memo[code].reset(new std::string[256]);
+		term->memo[code].reset(new std::string[256]);
 	}
-	std::string &s = t->memo[code][a];
+	std::string &s = term->memo[code][a];
 	if (s.empty())
 		s = tty_term_format1(term, code, a);
 	return s.c_str();

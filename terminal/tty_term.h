@@ -95,8 +95,10 @@ struct tty_term {
 	// Instantiations of a code with one parameter from 0 to 255 (colours,
 	// counts), each made the first time it is asked for; none for a string
 	// that keeps state between uses (%P or %g of a static variable).
-	std::unique_ptr<std::string[]> memo[TTY_TERM_NCODES];
-	bool memo_off[TTY_TERM_NCODES] = {};
+	// (A cache: filled in through a description that is otherwise only
+	// read.)
+	mutable std::unique_ptr<std::string[]> memo[TTY_TERM_NCODES];
+	mutable bool memo_off[TTY_TERM_NCODES] = {};
 	std::list<tty_term *>::iterator entry;	// in tty_terms
 };
 
