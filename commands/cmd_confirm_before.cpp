@@ -57,10 +57,6 @@ cmd_confirm_before_exec(cmd *self, cmdq_item *item)
 	client *tc = cmd_find_client(item, args_get(a, 't'), false);
 	if (tc == nullptr)
 		return CMD_RETURN_ERROR;
-	// A client with a prompt open keeps it.
-	if (tc->prompt_string.has_value())
-		return CMD_RETURN_NORMAL;
-
 	const std::string &command = a->argv[0];
 	std::string prompt;
 	const char *p = args_get(a, 'p');

@@ -112,6 +112,16 @@ TEST_F(PromptCommands, ConfirmBeforeRunsOnlyOnASingleY)
 		;
 	EXPECT_FALSE(c->prompt_string.has_value());
 	EXPECT_NE(session_find("typed"), nullptr);
+
+	// Unlike command-prompt, the question replaces a prompt already
+	// open, so it is never dropped while reported as done.
+	run(c, "command-prompt -p other");
+	run(c, "confirm-before 'rename-session over'");
+	EXPECT_EQ(*c->prompt_string, "Confirm 'rename-session'? (y/n) ");
+	status_prompt_key(c, 'y');
+	while (cmdq_next(c) != 0)
+		;
+	EXPECT_NE(session_find("over"), nullptr);
 }
 
 TEST_F(PromptCommands, DisplayMessagePrintsFormats)
