@@ -1,6 +1,7 @@
 """Prompt and message commands through the real server: display-message
 formats, show-messages with its message log and job list, refresh-client's
-errors, and the prompt history file written when the server exits."""
+errors, confirm-before answered at a terminal, and the prompt history file
+written when the server exits."""
 import os
 import stat
 
@@ -104,3 +105,19 @@ def test_a_command_typed_at_the_prompt_runs(ferl):
     screen.send(b"one\r")
     screen.send(b"two\r")
     wait_until(lambda: ferl.run("has-session", "-t", "one-two").status == 0)
+
+
+def test_confirm_before_runs_on_y_and_not_on_n(ferl):
+    session(ferl)
+    name = attached(ferl)
+    screen = ferl.screens[-1]
+    ok(ferl.run("confirm-before", "-t", name, "new-session -d -s refused"))
+    screen.wait_for("Confirm 'new-session'? (y/n)")
+    screen.send(b"n")
+    screen.wait_for(lambda rows: not any("(y/n)" in r for r in rows))
+    ok(ferl.run("confirm-before", "-t", name, "rename-session confirmed"))
+    screen.wait_for("Confirm 'rename-session'? (y/n)")
+    screen.send(b"y")
+    wait_until(lambda: ferl.run("has-session", "-t", "confirmed").status == 0)
+    # Had "n" confirmed, its command would have run long before.
+    assert ferl.run("has-session", "-t", "refused").status != 0
