@@ -131,6 +131,13 @@ TEST_F(SelectCommands, SelectPaneTitleStyleAndMark)
 	ok("select-pane -t :.0 -m");
 	ok("select-pane -M");
 	EXPECT_FALSE(server_check_marked());
+
+	// A pane hidden by another's zoom cannot be marked; the zoomed one can.
+	window_zoom(first);
+	ok("select-pane -t :.1 -m");
+	EXPECT_FALSE(server_check_marked());
+	ok("select-pane -t :.0 -m");
+	EXPECT_TRUE(server_is_marked(s, s->curw, first));
 }
 
 TEST_F(SelectCommands, AfterSelectPaneRunsOnlyOnAChange)
