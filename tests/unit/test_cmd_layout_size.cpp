@@ -258,6 +258,10 @@ TEST_F(LayoutCommands, DragRowsWithTheStatusLineAtTopOrBottom)
 		{ 23, 1, 11, 13, 13 },
 		{ 23, 1, 11, 23, 21 },
 		{ 22, 2, 11, 22, 21 },
+		// A terminal shorter than the window: on its status line is
+		// the row above it.
+		{ 15, 1, 11, 15, 14 },
+		{ 15, 1, 11, 16, 14 },
 		// No status line.
 		{ -1, 0, 11, 9, 9 },
 		// No border near the last position: nothing moves.
