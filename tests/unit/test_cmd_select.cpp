@@ -44,6 +44,49 @@ TEST_F(SelectCommands, NextWinsOverPreviousAndPreviousOverLast)
 	}
 }
 
+TEST_F(SelectCommands, LaterCommandsOfAListActOnTheNewSelection)
+{
+	for (int idx = 0; idx < 3; idx++)
+		new_window(s, idx);
+	window *w = laid_window(s, 3, 2, LR);
+	struct {
+		const char *line;
+		const char *renamed;	// the window named "x" afterwards
+	} cases[] = {
+		{ "select-window -t :1 ; rename-window x", "1" },
+		{ "next-window ; rename-window x", "1" },
+		{ "last-window ; rename-window x", "2" },
+		{ "select-window -T -t :0 ; rename-window x", "2" },
+		// Each command moves the selection on from where the one
+		// before left it.
+		{ "last-window ; select-window -t :1 ; rename-window x", "1" },
+		{ "last-window ; select-window -T -t :2 ; rename-window x",
+		    "0" },
+	};
+	for (const auto &tc : cases) {
+		session_select(s, 2);
+		session_select(s, 0);
+		for (const auto &[idx, wl] : s->windows)
+			window_set_name(wl->window, std::to_string(idx).c_str());
+		ok(tc.line);
+		std::string renamed;
+		for (const auto &[idx, wl] : s->windows) {
+			if (wl->window->name == "x")
+				renamed = std::to_string(idx);
+		}
+		EXPECT_EQ(renamed, tc.renamed) << tc.line;
+	}
+
+	session_select(s, 3);
+	ok("select-pane -t :3.1 ; select-pane -T picked");
+	EXPECT_EQ(w->panes[1]->base.title, "picked");
+	ok("select-pane -t :3.0 ; rotate-window -t :3 ; "
+	    "select-pane -T rotated");
+	// The pane that took the active pane's place, first in the list now.
+	EXPECT_EQ(w->active, w->panes[0]);
+	EXPECT_EQ(w->panes[0]->base.title, "rotated");
+}
+
 TEST_F(SelectCommands, SelectWindowErrors)
 {
 	new_window(s, 0);
