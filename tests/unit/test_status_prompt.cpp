@@ -372,6 +372,10 @@ TEST_F(StatusPrompt, CompletionCandidates)
 	new_session("mail");
 	EXPECT_EQ(status_prompt_complete(c, "-tma"), "-tmai");
 	EXPECT_EQ(status_prompt_complete(c, "-tmail"), "-tmail:");
+	// Several sessions keep a ":" that was typed.
+	EXPECT_EQ(status_prompt_complete(c, "-tma:"), "-tmai:");
+	// No session matches: windows of every session.
+	EXPECT_EQ(status_prompt_complete(c, "-tmain:ed"), "-tmain:editor ");
 }
 
 TEST_F(StatusPrompt, DrawingScrollsToKeepTheCursorOnTheLastColumn)
