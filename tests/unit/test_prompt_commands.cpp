@@ -255,10 +255,12 @@ TEST_F(PromptCommands, RefreshClientPansAViewOfALargerWindow)
 		u_int ox, oy;
 	} rows[] = {
 		{ "-R 3", 3, 0 }, { "-L 5", 0, 0 }, { "-R", 1, 0 },
-		{ "-R 1000", 60, 0 }, { "-D 1000", 60, bottom },
-		{ "-U 2", 60, bottom - 2 },
+		// Stopped at the right edge: one step back moves at once.
+		{ "-R 1000", 60, 0 }, { "-L", 59, 0 },
+		{ "-D 1000", 59, bottom }, { "-U 2", 59, bottom - 2 },
+		{ "-D 1000", 59, bottom }, { "-U", 59, bottom - 1 },
 		// Only the first of -L, -R, -U and -D counts.
-		{ "-R -L 10", 50, bottom - 2 },
+		{ "-R -L 10", 49, bottom - 1 },
 	};
 	for (const row &r : rows) {
 		std::string line = std::string("refresh-client -t c ") + r.args;
