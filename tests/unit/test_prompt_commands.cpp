@@ -156,6 +156,14 @@ TEST_F(PromptCommands, DisplayMessagePrintsFormats)
 	// Without -p the message goes to the client's status line.
 	run(c, "display-message 'hello #{session_name}'");
 	EXPECT_EQ(c->message_log.back().msg, "hello work");
+
+	// A client attached elsewhere: the variables are those of the target
+	// session's client, the message goes to the one asked for.
+	client *away = attached_client("away", "other");
+	run(plain, "display-message -p -c away -t work '#{client_name}'");
+	EXPECT_EQ(out(plain), "c\n");
+	run(plain, "display-message -c away -t work '#{client_name}'");
+	EXPECT_EQ(away->message_log.back().msg, "c");
 }
 
 TEST_F(PromptCommands, ShowMessagesListsTheLogOldestFirst)
