@@ -50,6 +50,21 @@ TEST_F(PromptCommands, CommandPromptFillsEachPlaceholderInTurn)
 	EXPECT_NE(session_find("one-two"), nullptr);
 }
 
+TEST_F(PromptCommands, EachPromptOfAChainStartsAtTheNewestHistory)
+{
+	client *c = attached_client("c", "s");
+	status_prompt_hlist.clear();
+	status_prompt_add_history("older");
+	status_prompt_add_history("old");
+	run(c, "command-prompt -p 'first,second' 'rename-session \"%1-%2\"'");
+	status_prompt_key(c, KEYC_UP);
+	answer(c, "");
+	status_prompt_key(c, KEYC_UP);
+	answer(c, "");
+	status_prompt_hlist.clear();
+	EXPECT_NE(session_find("old-old"), nullptr);
+}
+
 TEST_F(PromptCommands, CommandPromptDefaultsAndFlags)
 {
 	client *c = attached_client("c", "s");
