@@ -73,6 +73,11 @@ window_pane_pipe_error(bufferevent *, short, void *data)
 void
 window_pane_pipe_output(window_pane *wp, const u_char *data, size_t len)
 {
+	// A command that only types into the pane (-I) is sent nothing: the
+	// output would pile up unread until the bound cut its pipe.
+	if (~bufferevent_get_enabled(wp->pipe_event.get()) & EV_WRITE)
+		return;
+
 	evbuffer *out = bufferevent_get_output(wp->pipe_event.get());
 	size_t queued = evbuffer_get_length(out);
 	if (queued + len > WINDOW_PANE_PIPE_MAX) {
@@ -156,6 +161,9 @@ window_pane_pipe_open(window_pane *wp, const char *command, environment *env,
 		fatalx("out of memory");
 	bufferevent_setcb(wp->pipe_event.get(), window_pane_pipe_read,
 	    window_pane_pipe_write, window_pane_pipe_error, wp);
+	// A new buffered event starts with writing enabled: only the
+	// directions asked for are left on.
+	bufferevent_disable(wp->pipe_event.get(), EV_READ | EV_WRITE);
 	short events = 0;
 	if (out)
 		events |= EV_WRITE;

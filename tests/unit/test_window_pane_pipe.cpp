@@ -44,13 +44,13 @@ struct PanePipe : ObjectWorld {
 	}
 
 	void
-	open(const std::string &command)
+	open(const std::string &command, bool in = false, bool out = true)
 	{
 		environment *env = environ_create();
 		environ_set(env, "OUT", "%s", (dir + "/out").c_str());
 		std::string cause;
-		ASSERT_EQ(window_pane_pipe_open(wp, command.c_str(), env, false,
-		    true, &cause), 0) << cause;
+		ASSERT_EQ(window_pane_pipe_open(wp, command.c_str(), env, in,
+		    out, &cause), 0) << cause;
 		environ_free(env);
 	}
 
@@ -111,6 +111,22 @@ TEST_F(PanePipe, AReaderTooFarBehindLosesThePipe)
 	// What the socket itself holds comes on top of the bound.
 	EXPECT_GT(sent, WINDOW_PANE_PIPE_MAX);
 	EXPECT_LT(sent, WINDOW_PANE_PIPE_MAX + 4 * 1024 * 1024);
+}
+
+TEST_F(PanePipe, AnInputOnlyPipeIsSentNoOutput)
+{
+	// The command only writes into the pane: the pane's output is not
+	// queued for it, so however much the pane prints its pipe stays.
+	open("exec sleep 5", true, false);
+	const std::string chunk(64 * 1024, 'x');
+	for (size_t sent = 0; wp->pipe_fd != -1 &&
+	    sent < 2 * WINDOW_PANE_PIPE_MAX; sent += chunk.size()) {
+		output(chunk);
+		test_loop_turns(1);
+	}
+	ASSERT_NE(wp->pipe_fd, -1);
+	EXPECT_EQ(evbuffer_get_length(bufferevent_get_output(
+	    wp->pipe_event.get())), 0u);
 }
 
 } // namespace
