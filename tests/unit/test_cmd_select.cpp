@@ -339,6 +339,16 @@ TEST_F(SelectCommands, SwapWindow)
 	session_group_synchronize_to(grouped);
 	EXPECT_EQ(fails("swap-window -s s:0 -t g:1"),
 	    "can't move window, sessions are grouped");
+
+	// Across sessions the group of either side follows.
+	window *was = s->windows[0]->window;
+	ASSERT_EQ(other->windows[5]->window, w0);
+	ok("swap-window -s o:5 -t s:0");
+	EXPECT_EQ(s->windows[0]->window, w0);
+	EXPECT_EQ(grouped->windows[0]->window, w0);
+	ok("swap-window -s s:0 -t o:5");
+	EXPECT_EQ(s->windows[0]->window, was);
+	EXPECT_EQ(grouped->windows[0]->window, was);
 }
 
 TEST_F(SelectCommands, MoveAndLinkWindow)
