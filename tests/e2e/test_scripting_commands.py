@@ -99,9 +99,14 @@ def test_if_shell_picks_a_branch(session):
     assert option(ferl, "@r") == "abc\n"
 
     # With -b the client does not wait; the commands run when it ends.
+    # The test command waits for a gate file, so nothing depends on speed.
     ferl.run("set-option", "-gu", "@r")
-    ok(ferl.run("if-shell", "-b", "sleep 0.3", "set -g @r late"))
+    gate = ferl.tmpdir / "if-shell-gate"
+    ok(ferl.run("if-shell", "-b",
+                f"while [ ! -e {gate} ]; do sleep 0.02; done",
+                "set -g @r late"))
     assert option(ferl, "@r") == ""
+    gate.touch()
     wait_until(lambda: option(ferl, "@r") == "late\n")
 
     r = ferl.run("if-shell", "-F", "1", "nosuch-command")
