@@ -204,6 +204,12 @@ def test_swap_and_move_windows(session):
               "#{window_index}:#{window_name}") == \
         ["0:w1", "1:w0", "2:o0", "3:o0"]
 
+    # There is no -b: a window goes after the current one only (-a).
+    assert fails(ferl, "move-window", "-b", "-s", "s:3", "-t", "s:") == \
+        "usage: move-window [-dkr] [-s src-window] [-t dst-window]"
+    assert fails(ferl, "link-window", "-b", "-s", "s:3", "-t", "s:") == \
+        "usage: link-window [-dk] [-s src-window] [-t dst-window]"
+
     ok(ferl, "rename-window", "-t", "s:1", "#{session_name}-renamed")
     assert window_value(ferl, "s:1", "#{window_name}") == "s-renamed"
     assert ok(ferl, "show-options", "-wv", "-t", "s:1",

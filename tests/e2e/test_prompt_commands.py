@@ -35,6 +35,17 @@ def test_display_message_prints_formats(ferl):
         (1, "only one of -F or argument must be given\n")
 
 
+def test_display_message_reads_standard_input_into_an_empty_pane(ferl):
+    session(ferl)
+    ok(ferl.run("split-window", "-t", "keep", ""))
+    ok(ferl.run("display-message", "-I", "-t", "keep:0.1",
+                input=b"from stdin\n"))
+    assert ok(ferl.run("capture-pane", "-p", "-t", "keep:0.1")) \
+        .splitlines()[0] == "from stdin"
+    r = ferl.run("display-message", "-I", "-t", "keep:0.0", input=b"x\n")
+    assert (r.status, r.stderr) == (1, "pane is not empty\n")
+
+
 def test_show_messages_lists_the_log_and_the_jobs(ferl):
     session(ferl)
     name = attached(ferl)

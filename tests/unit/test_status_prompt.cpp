@@ -19,6 +19,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -439,11 +440,24 @@ TEST_F(StatusPrompt, HistoryFileIsPrivateAndReplacedWhole)
 	EXPECT_EQ(status_prompt_hlist, (std::vector<std::string>{ "old",
 	    "last without newline" }));
 
+	// A second name for the old file sees it left as it was: the new
+	// one is renamed over the name, never written into the old file.
+	std::string link = path + ".link";
+	ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+
 	status_prompt_add_history("secret");
 	status_prompt_save_history();
 	struct stat sb;
 	ASSERT_EQ(stat(path.c_str(), &sb), 0);
 	EXPECT_EQ(sb.st_mode & 0777, 0600u);
+
+	{
+		std::ifstream f(link);
+		std::stringstream old;
+		old << f.rdbuf();
+		EXPECT_EQ(old.str(), "old\nold\nlast without newline");
+	}
+	unlink(link.c_str());
 
 	status_prompt_hlist.clear();
 	status_prompt_load_history();

@@ -113,6 +113,23 @@ TEST_F(PanePipe, AReaderTooFarBehindLosesThePipe)
 	EXPECT_LT(sent, WINDOW_PANE_PIPE_MAX + 4 * 1024 * 1024);
 }
 
+TEST_F(PanePipe, AnInputOnlyCommandReadsTheEndOfItsInput)
+{
+	// Without output the command's standard input is the null device
+	// open for reading: cat meets its end and succeeds instead of
+	// failing to read.
+	open("cat; echo \"cat $?\" > \"$OUT\"", true, false);
+	auto deadline = std::chrono::steady_clock::now() +
+	    std::chrono::seconds(10);
+	std::string got;
+	while (got.empty() && std::chrono::steady_clock::now() < deadline) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		std::ifstream f(dir + "/out");
+		std::getline(f, got);
+	}
+	EXPECT_EQ(got, "cat 0");
+}
+
 TEST_F(PanePipe, AnInputOnlyPipeIsSentNoOutput)
 {
 	// The command only writes into the pane: the pane's output is not
