@@ -92,7 +92,9 @@ control_callback(client *c, const char *, int error, int closed,
 		// lines with CR LF.
 		if (len != 0 && line[len - 1] == '\r')
 			line[--len] = '\0';
-		log_debug("%s: %s", __func__, line);
+		// A line may be send-keys with what the user typed: only its
+		// size goes to the log, as for every other command.
+		log_debug("%s: line (%zu bytes)", __func__, len);
 		if (*line == '\0')
 			c->flags |= CLIENT_EXIT;
 		else

@@ -83,5 +83,9 @@ void status_pop_screen(client *c);
 void status_message_set(client *c, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));
 void status_message_clear(client *c);
+// While a message or a prompt is up the terminal hides its cursor and pane
+// output does not draw over the status area. An overlay keeps both when
+// they go: pane output must not draw over a menu either.
+void status_freeze(client *c, bool on);
 // Draws the message into the active screen; whether that changed it.
 bool status_message_redraw(client *c);

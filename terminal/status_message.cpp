@@ -13,11 +13,8 @@
 #include <algorithm>
 #include <cstdarg>
 
-// While a message is up the terminal hides its cursor and pane output
-// does not draw over the status area. An overlay keeps both when the
-// message goes: pane output must not draw over a menu either.
-static void
-status_message_freeze(client *c, bool on)
+void
+status_freeze(client *c, bool on)
 {
 	if (on)
 		c->tty.flags |= (TTY_NOCURSOR | TTY_FREEZE);
@@ -57,7 +54,7 @@ status_message_set(client *c, const char *fmt, ...)
 		evtimer_add(c->message_timer.get(), &tv);
 	}
 
-	status_message_freeze(c, true);
+	status_freeze(c, true);
 	c->flags |= CLIENT_REDRAW_STATUS;
 }
 
@@ -70,7 +67,7 @@ status_message_clear(client *c)
 	if (c->message_timer != nullptr)
 		evtimer_del(c->message_timer.get());
 
-	status_message_freeze(c, false);
+	status_freeze(c, false);
 	c->flags |= CLIENT_REDRAW_ALL;	// pane output may have waited
 	status_pop_screen(c);
 }

@@ -67,7 +67,7 @@ status_prompt_set(client *c, const char *msg, const char *input,
 	c->prompt_mode = PROMPT_ENTRY;
 
 	if (~flags & PROMPT_INCREMENTAL)
-		c->tty.flags |= (TTY_NOCURSOR | TTY_FREEZE);
+		status_freeze(c, true);
 	c->flags |= CLIENT_REDRAW_STATUS;
 
 	if ((flags & PROMPT_INCREMENTAL) && !tmp.empty()) {
@@ -107,7 +107,7 @@ status_prompt_clear(client *c)
 	c->prompt_flags = 0;
 	c->prompt_mode = PROMPT_ENTRY;
 
-	c->tty.flags &= ~(TTY_NOCURSOR | TTY_FREEZE);
+	status_freeze(c, false);
 	c->flags |= CLIENT_REDRAW_ALL;
 	status_pop_screen(c);
 

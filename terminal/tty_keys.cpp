@@ -754,9 +754,8 @@ complete_key:
 	    tty->tio.c_cc[VERASE])
 		key = (key & ~KEYCODE_MASK_MODIFIERS) | KEYC_BSPACE;
 	if (log_enabled())
-		log_debug("%s: complete key %s %#llx", c->name.c_str(),
-		    tty_keys_log_name(key, size).c_str(),
-		    (unsigned long long)key);
+		log_debug("%s: complete key %s", c->name.c_str(),
+		    tty_keys_log_name(key, size).c_str());
 
 	evbuffer_drain(tty->in.get(), size);
 	tty_keys_stop_timer(tty);

@@ -7,6 +7,7 @@ import sys
 
 import pytest
 
+from test_control import Control
 from test_pane_commands import eventually
 
 FIXTURES = pathlib.Path(__file__).resolve().parent / "fixtures"
@@ -178,3 +179,21 @@ def test_typed_text_stays_out_of_the_log(ferl):
     assert len([line for line in lines if "key (1 bytes)" in line]) == 11
     assert not [line for line in lines
                 if "(F5)" not in line and "key (1 bytes)" not in line]
+
+
+def test_control_lines_stay_out_of_the_log(ferl):
+    """A control client's send-keys carries typed text too: its lines are
+    logged by size only."""
+    ok(ferl, "-v", "new-session", "-d", "-s", "s", "cat")
+    control = Control(ferl, "attach", "-t", "s")
+    try:
+        control.command("send-keys -t s -l hunter2")
+        assert control.finish()[0] == 0
+    finally:
+        control.close()
+
+    def text():
+        return "".join(log.read_text(errors="replace")
+                       for log in ferl.tmpdir.glob("ferl-server-*.log"))
+    assert eventually(lambda: "control_callback: line (25 bytes)" in text())
+    assert "hunter2" not in text()

@@ -27,11 +27,12 @@ protected:
 		screen_free(&s);
 	}
 
-	// Draws text over the whole width of a fresh one-line screen whose
-	// cells all start as fill; returns the line.
+	// Draws text over the first available columns (all of them when 0)
+	// of a fresh one-line screen whose cells all start as fill; returns
+	// the line.
 	std::string
 	draw(std::string_view text, u_int width, style_ranges *ranges = nullptr,
-	    char fill = ' ')
+	    char fill = ' ', u_int available = 0)
 	{
 		screen_free(&s);
 		screen_init(&s, width, 1, 0);
@@ -40,7 +41,8 @@ protected:
 		for (u_int x = 0; x < width; x++)
 			screen_write_putc(&ctx, &grid_default_cell, fill);
 		screen_write_cursormove(&ctx, 0, 0, false);
-		format_draw(&ctx, &grid_default_cell, width, text, ranges);
+		format_draw(&ctx, &grid_default_cell,
+		    available != 0 ? available : width, text, ranges);
 		EXPECT_EQ(s.cx, 0u);	// the cursor is back
 		screen_write_stop(&ctx);
 		std::string line;
@@ -179,6 +181,14 @@ TEST_F(FormatDrawTest, CentredListKeepsItsNeighboursOnTheLine)
 	    "    LLAAAA");
 	// A list that shrinks away leaves what follows it in its place.
 	EXPECT_EQ(draw("#[list=on align=centre]LLLL#[nolist]AA", 2), "AA");
+
+	// Nothing, and no range, past the columns given.
+	style_ranges ranges;
+	EXPECT_EQ(draw("#[list=on align=centre]LL#[nolist range=left]AAAAAAAA"
+	    "#[norange]", 12, &ranges, 'x', 10), "xxxxLLAAAAxx");
+	ASSERT_EQ(ranges.size(), 1u);
+	EXPECT_EQ(ranges[0].start, 6u);
+	EXPECT_EQ(ranges[0].end, 10u);
 }
 
 TEST_F(FormatDrawTest, StylesFillAndDefaults)

@@ -208,6 +208,16 @@ TEST_F(KeyBindings, ReadOnlyClientsRunOnlyAllowedCommands)
 	ASSERT_EQ(c->message_log.size(), messages + 1);
 	EXPECT_EQ(c->message_log.back().msg, "Client is read-only");
 
+	// One command it may not run refuses the whole list.
+	run(nullptr, "bind-key w switch-client -T other \\; kill-window");
+	key_bindings_dispatch(binding("prefix", "w"), nullptr, c, nullptr,
+	    nullptr);
+	drain(c);
+	EXPECT_EQ(s->windows.size(), 2u);
+	EXPECT_TRUE(c->keytable == nullptr || c->keytable->name != "other");
+	ASSERT_EQ(c->message_log.size(), messages + 2);
+	EXPECT_EQ(c->message_log.back().msg, "Client is read-only");
+
 	// A list of commands read-only clients may run does run.
 	key_bindings_dispatch(binding("prefix", "y"), nullptr, c, nullptr,
 	    nullptr);

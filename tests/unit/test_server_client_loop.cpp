@@ -10,6 +10,7 @@
 #include "server/window.h"
 #include "server/window_pane.h"
 #include "terminal/status.h"
+#include "terminal/status_prompt.h"
 #include "terminal/tty.h"
 #include "terminal/tty_keys.h"
 #include "terminal/tty_term.h"
@@ -256,7 +257,9 @@ TEST_F(ServerClientLoop, OverlaysFreezeTheTerminalUntilCleared)
 
 namespace {
 
-TEST_F(ServerClientLoop, AMessageGoingLeavesAnOverlayFrozen)
+int prompt_input(client *, void *, const char *, int) { return 0; }
+
+TEST_F(ServerClientLoop, AMessageOrPromptGoingLeavesAnOverlayFrozen)
 {
 	client c;
 	c.session = s;
@@ -274,6 +277,21 @@ TEST_F(ServerClientLoop, AMessageGoingLeavesAnOverlayFrozen)
 	    nullptr);
 	status_message_set(&c, "two");
 	status_message_clear(&c);
+	EXPECT_TRUE(c.tty.flags & TTY_FREEZE);
+	EXPECT_TRUE(c.tty.flags & TTY_NOCURSOR);
+	server_client_clear_overlay(&c);
+	EXPECT_FALSE(c.tty.flags & (TTY_FREEZE | TTY_NOCURSOR));
+
+	// A prompt the same.
+	status_prompt_set(&c, "? ", "", prompt_input, nullptr, nullptr, 0);
+	EXPECT_TRUE(c.tty.flags & TTY_FREEZE);
+	status_prompt_clear(&c);
+	EXPECT_FALSE(c.tty.flags & (TTY_FREEZE | TTY_NOCURSOR));
+
+	server_client_set_overlay(&c, 0, overlay_draw, nullptr, nullptr,
+	    nullptr);
+	status_prompt_set(&c, "? ", "", prompt_input, nullptr, nullptr, 0);
+	status_prompt_clear(&c);
 	EXPECT_TRUE(c.tty.flags & TTY_FREEZE);
 	EXPECT_TRUE(c.tty.flags & TTY_NOCURSOR);
 	server_client_clear_overlay(&c);

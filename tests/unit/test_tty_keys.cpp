@@ -2,6 +2,7 @@
 // chunking (so a sequence split anywhere still makes the same keys), with
 // the escape delay, replies and mouse reports; and the classification of
 // mouse reports into mouse keys as one table.
+#include "log_capture.h"
 #include "object_world.h"
 #include "tty_fixture.h"
 
@@ -257,6 +258,24 @@ TEST_F(TtyKeys, AnEscapeDelayTakenOnceDoesNotCutTheNextSequence)
 	EXPECT_TRUE(keys().empty());
 	feed("5A");
 	EXPECT_EQ(keys(), std::vector<std::string>{ "C-Up" });
+}
+
+TEST_F(TtyKeys, TypedTextAndClipboardStayOutOfTheLog)
+{
+	std::string text = log_capture("server", [&] {
+		feed("hunter2\033[15~\033[200~qz\033[201~\033x");
+		feed("\033]52;c;czNjcjN0\007");	// "s3cr3t"
+		EXPECT_EQ(keys().size(), 13u);
+	});
+	ASSERT_NE(text, "");
+	EXPECT_NE(text.find("complete key F5\n"), std::string::npos) << text;
+	EXPECT_NE(text.find("complete key key (2 bytes)\n"),
+	    std::string::npos) << text;
+	EXPECT_NE(text.find("tty_keys_clipboard: 6 bytes"), std::string::npos);
+	// Neither the text nor its codes.
+	for (const char *secret : { "hunter", "qz", "s3cr3t", "czNj", "0x68\n",
+	    "0x71\n", "0x200000000078\n" })
+		EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
 
 // Mouse classification.
