@@ -49,6 +49,19 @@ def test_output_waits_while_copy_mode_is_on(ferl, respawned):
     wait_until(lambda: "after" in captured(), what="the held output")
 
 
+def test_what_is_sent_to_the_program_still_goes_in_copy_mode(ferl):
+    # Only the program's output is held back: a paste reaches it at once.
+    out = ferl.tmpdir / "in"
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       f"cat > {out}")
+    ok(ferl, "copy-mode", "-t", "s")
+    ok(ferl, "set-buffer", "typed\n")
+    ok(ferl, "paste-buffer", "-t", "s")
+    wait_until(lambda: out.exists() and out.read_text() == "typed\n",
+               what="the pasted line")
+    assert pane(ferl, "#{pane_mode}") == "copy-mode"
+
+
 def test_copy_mode_pages_up_and_leaves(ferl):
     ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
        "seq 100; exec sleep 300")
