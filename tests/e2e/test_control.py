@@ -179,6 +179,14 @@ def test_output_lines(control, printf, escaped):
     control.until(f"%output {pane} ".encode() + escaped)
 
 
+def test_send_keys_and_read_what_the_pane_prints(control):
+    pane = pane_line(control, 'read l; printf "got:%s." "$l"')
+    _, _, body, end = control.command(f"send-keys -t {pane} hello Enter")
+    assert (body, end.group(1)) == ([], b"end")
+    control.until(re.compile(rb"^%output " + pane.encode() +
+                             rb" .*got:hello\.$"))
+
+
 def test_no_output_stops_output_and_keeps_notices(session):
     quiet = Control(session, "attach", "-t", "a")
     loud = Control(session, "attach", "-t", "a")
