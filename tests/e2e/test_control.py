@@ -179,6 +179,14 @@ def test_output_lines(control, printf, escaped):
     control.until(f"%output {pane} ".encode() + escaped)
 
 
+def test_send_keys_and_read_what_the_pane_prints(control):
+    pane = pane_line(control, 'read l; printf "got:%s." "$l"')
+    _, _, body, end = control.command(f"send-keys -t {pane} hello Enter")
+    assert (body, end.group(1)) == ([], b"end")
+    control.until(re.compile(rb"^%output " + pane.encode() +
+                             rb" .*got:hello\.$"))
+
+
 def test_no_output_stops_output_and_keeps_notices(session):
     quiet = Control(session, "attach", "-t", "a")
     loud = Control(session, "attach", "-t", "a")
@@ -215,12 +223,21 @@ NOTICES = [
     ("rename-session b", b"%session-renamed $0 b"),
     ("new-window", b"%session-window-changed $0 @1"),
     ("new-window -d", b"%window-add @2"),
+    ("rename-window -t @2 two", b"%window-renamed @2 two"),
     ("split-window -d",
      re.compile(rb"^%layout-change @\d+ [0-9a-f]{4},80x24,0,0\[\S+\] "
                 rb"[0-9a-f]{4},80x24,0,0\[\S+\] [*-]\S*$")),
     ("split-window", re.compile(rb"^%window-pane-changed @\d+ %\d+$")),
+    ("copy-mode", re.compile(rb"^%pane-mode-changed %\d+$")),
+    # Gone from the client's session by the time the notice is written.
+    ("kill-window -t @2", b"%unlinked-window-close @2"),
     ("new-session -d -s other", b"%sessions-changed"),
     ("new-window -d -t other", re.compile(rb"^%unlinked-window-add @\d+$")),
+    ("rename-window -t other:1 far",
+     re.compile(rb"^%unlinked-window-renamed @\d+ far$")),
+    ("link-window -d -s other:1 -t b:9", re.compile(rb"^%window-add @\d+$")),
+    # The client's session still holds the window another one let go.
+    ("unlink-window -t other:1", re.compile(rb"^%window-close @\d+$")),
     ("kill-session -t other", b"%sessions-changed"),
 ]
 
@@ -252,8 +269,11 @@ def test_read_only_client(session):
     c = Control(session, "attach", "-r", "-t", "a")
     try:
         c.until(b"%session-changed $0 a")
-        _, _, body, end = c.command("kill-session")
-        assert (body, end.group(1)) == ([b"client is read-only"], b"error")
+        # A line is refused whole when any of its commands is not allowed.
+        for line in ("kill-session", "list-clients -F x ; kill-session"):
+            _, _, body, end = c.command(line)
+            assert (body, end.group(1)) == ([b"client is read-only"],
+                                            b"error"), line
         _, _, body, end = c.command("list-clients -F '#{client_readonly}'")
         assert (body, end.group(1)) == ([b"1"], b"end")
         assert session.run("has-session", "-t", "a").status == 0

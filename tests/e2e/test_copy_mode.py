@@ -20,6 +20,16 @@ def pane(ferl, fmt=MODE):
     return ok(ferl, "list-panes", "-t", "s", "-F", fmt).rstrip("\n")
 
 
+def attached(ferl, program, shown):
+    """A terminal attached to a new session s running program, once it
+    shows the text shown."""
+    screen = ferl.spawn("new-session", "-s", "s", program)
+    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
+               timeout=20, what="a client attached")
+    screen.wait_for(shown)
+    return screen
+
+
 @pytest.mark.parametrize("respawned", [False, True])
 def test_output_waits_while_copy_mode_is_on(ferl, respawned):
     # The program writes "after" (and says so) once told to; copy mode
@@ -47,6 +57,19 @@ def test_output_waits_while_copy_mode_is_on(ferl, respawned):
     ok(ferl, "copy-mode", "-q", "-t", "s")
     assert pane(ferl, "#{pane_mode}") == ""
     wait_until(lambda: "after" in captured(), what="the held output")
+
+
+def test_what_is_sent_to_the_program_still_goes_in_copy_mode(ferl):
+    # Only the program's output is held back: a paste reaches it at once.
+    out = ferl.tmpdir / "in"
+    ok(ferl, "new-session", "-d", "-s", "s", "-x", "40", "-y", "10",
+       f"cat > {out}")
+    ok(ferl, "copy-mode", "-t", "s")
+    ok(ferl, "set-buffer", "typed\n")
+    ok(ferl, "paste-buffer", "-t", "s")
+    wait_until(lambda: out.exists() and out.read_text() == "typed\n",
+               what="the pasted line")
+    assert pane(ferl, "#{pane_mode}") == "copy-mode"
 
 
 def test_copy_mode_pages_up_and_leaves(ferl):
@@ -113,10 +136,7 @@ def test_run_shell_output_for_a_pane_is_shown_in_view_mode(ferl):
 
 
 def test_attached_terminal_shows_copy_mode(ferl):
-    screen = ferl.spawn("new-session", "-s", "s", "seq 50; exec sleep 300")
-    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
-               timeout=20, what="a client attached")
-    screen.wait_for("50")
+    screen = attached(ferl, "seq 50; exec sleep 300", "50")
     ok(ferl, "copy-mode", "-t", "s")
     rows = screen.wait_for(
         lambda rows: re.search(r" \[0/\d+\]$", rows[0]) is not None)
@@ -135,10 +155,7 @@ def test_attached_terminal_shows_copy_mode(ferl):
 def test_typed_search_through_the_prompt(ferl):
     # The copy-mode bindings open the command prompt; what is typed there
     # becomes the search.
-    screen = ferl.spawn("new-session", "-s", "s", "seq 50; exec sleep 300")
-    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
-               timeout=20, what="a client attached")
-    screen.wait_for("50")
+    screen = attached(ferl, "seq 50; exec sleep 300", "50")
     ok(ferl, "set", "-g", "mode-keys", "vi")
     screen.send(b"\x02[")
     screen.wait_for(lambda rows: re.search(r" \[0/\d+\]$", rows[0]))
@@ -157,11 +174,8 @@ def test_typed_search_through_the_prompt(ferl):
 def test_mouse_drag_selects_and_copies(ferl):
     # Dragging over a pane enters copy mode and selects; letting go copies
     # the selection to a buffer and leaves.
-    screen = ferl.spawn("new-session", "-s", "s",
-                        "printf 'alpha beta gamma\\n'; exec sleep 300")
-    wait_until(lambda: ferl.run("list-clients").stdout.strip() != "",
-               timeout=20, what="a client attached")
-    screen.wait_for("alpha beta gamma")
+    screen = attached(ferl, "printf 'alpha beta gamma\\n'; exec sleep 300",
+                      "alpha beta gamma")
     ok(ferl, "set", "-g", "mouse", "on")
     # Press on "b" of beta (column 7, row 1) and drag to the space after
     # it (emacs keys: the selection ends before the cursor).
@@ -172,3 +186,23 @@ def test_mouse_drag_selects_and_copies(ferl):
     wait_until(lambda: ferl.run("show-buffer").stdout == "beta",
                what="the selection copied")
     assert pane(ferl, "#{pane_in_mode}") == "0"
+
+
+def test_mouse_wheel_enters_scrolls_and_leaves(ferl):
+    # With the mouse on, the wheel over a pane enters copy mode (-e) and
+    # scrolls five lines a step; back at the bottom the mode ends.
+    screen = attached(ferl, "seq 50; exec sleep 300", "50")
+    ok(ferl, "set", "-g", "mouse", "on")
+    up, down = "\033[<64;5;5M", "\033[<65;5;5M"
+    screen.send(up)
+    wait_until(lambda: pane(ferl, "#{pane_mode}|#{scroll_position}")
+               == "copy-mode|0", what="copy mode from the wheel")
+    screen.send(up + up)
+    wait_until(lambda: pane(ferl, "#{scroll_position}") == "10",
+               what="two steps up")
+    screen.wait_for(lambda rows: rows[0].endswith("]") and "[10/" in rows[0])
+    screen.send(down + down)
+    wait_until(lambda: pane(ferl, "#{pane_in_mode}") == "0",
+               what="the mode left at the bottom")
+    assert ferl.run("detach-client").status == 0
+    screen.wait_exit()

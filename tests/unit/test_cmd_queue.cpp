@@ -5,6 +5,9 @@
 
 #include "commands/cfg.h"
 #include "commands/cmd_queue.h"
+#include "modes/window_copy.h"
+#include "modes/window_copy_internal.h"
+#include "modes/window_mode.h"
 #include "server/file.h"
 #include "server/session.h"
 #include "server/window.h"
@@ -312,6 +315,28 @@ TEST_F(CommandQueue, AttachedClientErrorsGoToItsMessages)
 	EXPECT_EQ(c->message_log.back().msg, "T-fail now failed");
 	EXPECT_EQ(output().count(2), 0u);
 	EXPECT_EQ(c->retval, 0);
+	c->session = nullptr;
+}
+
+TEST_F(CommandQueue, AttachedClientOutputGoesToViewMode)
+{
+	make_base_session();
+	c->session = session_find("base");
+	window_pane *wp = c->session->curw->window->active;
+	queue_test_append(c, { { { "t-print", "one" } },
+	    { { "t-print", "two" } } });
+	cmdq_next(c);
+	EXPECT_EQ(output().count(1), 0u);
+
+	// Both lines in the one view mode the first put on the pane.
+	ASSERT_EQ(wp->modes.size(), 1u);
+	ASSERT_EQ(wp->modes.front()->mode, &window_view_mode);
+	grid *gd = window_copy_data(wp->modes.front().get())->backing->grid;
+	std::vector<std::string> lines;
+	for (u_int y = 0; y < 2; y++)
+		lines.push_back(grid_string_cells(gd, 0, y, gd->sx, nullptr,
+		    false, false, true));
+	EXPECT_EQ(lines, (std::vector<std::string>{ "one", "two" }));
 	c->session = nullptr;
 }
 

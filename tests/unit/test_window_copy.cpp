@@ -590,6 +590,23 @@ TEST_F(CopyMode, SearchAcrossAWrap)
 	    std::make_pair(8u, 0u));
 }
 
+TEST_F(CopyMode, AnchorMatchesOnlyAtTheLineStartInBothDirections)
+{
+	make(10, 3, "aaa\r\nbaa");
+	enter();
+	// Backwards each next try starts after column 0 too: "^" is not at a
+	// line start there, so the last match of "aaa" is its first cell.
+	run({ "search-backward", "^a" });
+	EXPECT_EQ(std::make_pair(data()->cx, data()->cy),
+	    std::make_pair(0u, 0u));
+	EXPECT_EQ(data()->searchcount, 1u);
+	// Forwards from column 1 of the same line: only the wrap finds it.
+	run({ "search-forward", "^a" });
+	EXPECT_EQ(std::make_pair(data()->cx, data()->cy),
+	    std::make_pair(0u, 0u));
+	EXPECT_EQ(data()->searchcount, 1u);
+}
+
 TEST_F(CopyMode, IncrementalSearchStartsFromWhereItBegan)
 {
 	make(10, 5, search_fixture);
