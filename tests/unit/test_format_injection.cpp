@@ -103,6 +103,20 @@ struct FormatInjection : ObjectWorld {
 		return out;
 	}
 
+	// Expands fmt twice, the second time with the output of the commands
+	// the first started, and checks that no command made a file.
+	void
+	runs_nothing(const std::string &fmt)
+	{
+		expand(fmt);
+		finish_jobs();
+		expand(fmt);
+		finish_jobs();
+		EXPECT_TRUE(files().empty()) << fmt;
+		for (const std::string &file : files())
+			unlink((dir + "/" + file).c_str());
+	}
+
 	std::string
 	expand(const std::string &fmt)
 	{
@@ -173,16 +187,8 @@ TEST_F(FormatInjection, ProgramTextIsNeverExpandedAgain)
 		"#{pane_title}", "#T", "#{window_name}", "#W", "#{pane_path}",
 	};
 	for (const char *form : forms) {
-		for (const char *name : names) {
-			std::string fmt = format_injection_fill(form, name);
-			expand(fmt);
-			finish_jobs();
-			expand(fmt);
-			finish_jobs();
-			EXPECT_TRUE(files().empty()) << fmt;
-			for (const std::string &file : files())
-				unlink((dir + "/" + file).c_str());
-		}
+		for (const char *name : names)
+			runs_nothing(format_injection_fill(form, name));
 	}
 }
 
@@ -202,16 +208,8 @@ TEST_F(FormatInjection, CommandOutputIsNeverExpandedAgain)
 		"#{E;S:#(cat X)}",
 		"#{E;s/x/y/:?@plain,#(cat X),}",
 	};
-	for (const char *form : forms) {
-		std::string fmt = format_injection_fill(form, printed.c_str());
-		expand(fmt);
-		finish_jobs();
-		expand(fmt);
-		finish_jobs();
-		EXPECT_TRUE(files().empty()) << fmt;
-		for (const std::string &file : files())
-			unlink((dir + "/" + file).c_str());
-	}
+	for (const char *form : forms)
+		runs_nothing(format_injection_fill(form, printed.c_str()));
 	// The output's own formats expand with no command run, and the "##"
 	// leaves a "#()" that is shown, not run.
 	EXPECT_EQ(expand("#{E:?@plain,#(cat " + printed + "),}"),
