@@ -99,14 +99,12 @@ def test_if_shell_picks_a_branch(session):
     assert option(ferl, "@r") == "abc\n"
 
     # With -b the client does not wait; the commands run when it ends.
-    # The test command waits for a gate file, so nothing depends on speed.
     ferl.run("set-option", "-gu", "@r")
-    gate = ferl.tmpdir / "if-shell-gate"
-    ok(ferl.run("if-shell", "-b",
-                f"while [ ! -e {gate} ]; do sleep 0.02; done",
+    go = ferl.tmpdir / "go"
+    ok(ferl.run("if-shell", "-b", f"while [ ! -e {go} ]; do sleep 0.05; done",
                 "set -g @r late"))
     assert option(ferl, "@r") == ""
-    gate.touch()
+    go.touch()
     wait_until(lambda: option(ferl, "@r") == "late\n")
 
     r = ferl.run("if-shell", "-F", "1", "nosuch-command")
@@ -165,6 +163,25 @@ def pipe_state(ferl):
     return ok(ferl.run("list-panes", "-t", "keep", "-F", "#{pane_pipe}"))
 
 
+def holders(path):
+    """Whether any process has the file open."""
+    for fd in pathlib.Path("/proc").glob("[0-9]*/fd/*"):
+        try:
+            if os.readlink(fd) == str(path):
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def last_tick(ferl):
+    """The number of the last tick the ticker's pane shows."""
+    ticks = [line for line in ok(ferl.run("capture-pane", "-p", "-t",
+                                          "keep")).split("\n")
+             if line.startswith("tick ")]
+    return int(ticks[-1].split()[1])
+
+
 def test_pipe_pane_writes_pane_output_to_a_command_and_stops(session):
     ferl = session
     out = ferl.tmpdir / "out"
@@ -178,9 +195,12 @@ def test_pipe_pane_writes_pane_output_to_a_command_and_stops(session):
 
     ok(ferl.run("pipe-pane", "-t", "keep"))
     assert pipe_state(ferl) == "0\n"
-    time.sleep(0.3)  # what cat still had in hand
+    # Once cat has written what it had in hand and let go of the file, the
+    # ticks the pane goes on printing reach it no more.
+    wait_until(lambda: not holders(out), what="cat to let go of the file")
     size = out.stat().st_size
-    time.sleep(0.5)
+    seen = last_tick(ferl)
+    wait_until(lambda: last_tick(ferl) >= seen + 3, what="more ticks")
     assert out.stat().st_size == size
 
     # -o opens a pipe only where none is open: a second -o closes it.
@@ -268,13 +288,22 @@ def test_an_exited_pane_stays_until_its_pipe_drains(session):
     out = ferl.tmpdir / "drained"
     # More output than the socket holds, written after the pipe opens and
     # read by a command that starts reading only after the program ended.
-    ok(ferl.run("new-window", "-d", "-t", "keep:5",
-                "sleep 0.5; head -c 400000 /dev/zero | tr '\\0' x; "
-                "echo; echo END"))
-    ok(ferl.run("pipe-pane", "-t", "keep:5", f"sleep 2; cat > {out}"))
-    time.sleep(1.2)
+    # Each side waits for its file: the program writes once the pipe is
+    # open, the command reads once the program has ended.
+    piped, go = ferl.tmpdir / "piped", ferl.tmpdir / "go"
+    pid = int(ok(ferl.run(
+        "new-window", "-d", "-t", "keep:5", "-P", "-F", "#{pane_pid}",
+        f"while [ ! -e {piped} ]; do sleep 0.05; done; "
+        "head -c 400000 /dev/zero | tr '\\0' x; echo; echo END")))
+    ok(ferl.run("pipe-pane", "-t", "keep:5",
+                f"while [ ! -e {go} ]; do sleep 0.05; done; cat > {out}"))
+    piped.touch()
+    wait_until(lambda: not os.path.exists(f"/proc/{pid}"),
+               what="the program to end")
     assert "5" in ok(ferl.run("list-windows", "-t", "keep", "-F",
                               "#{window_index}")).split()
+    assert not out.exists()
+    go.touch()
     wait_until(lambda: "5" not in ok(ferl.run(
         "list-windows", "-t", "keep", "-F", "#{window_index}")).split())
     wait_until(lambda: out.read_text().endswith("END\n"))

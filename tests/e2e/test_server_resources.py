@@ -122,8 +122,9 @@ def send_unannounced_fd(conn, type, body, fd):
 def test_descriptors_no_message_announced_are_closed(ferl):
     pid = start_limited(ferl, 1024, 1024)
     raw = RawClient(ferl.socket)
-    wait_until(lambda: fd_count(pid) > 0, what="the server")
-    time.sleep(0.2)
+    # The listening socket and this connection, once the starting client's
+    # has been noticed closed.
+    wait_until(lambda: socket_count(pid) == 2, what="the connection")
     before = fd_count(pid)
     with open("/dev/null") as null:
         for _ in range(50):

@@ -7,6 +7,8 @@ import time
 
 import pytest
 
+from waiting import wait_until  # noqa: F401 (shared with other tests)
+
 
 def wait_for_file(path, timeout=10):
     """The contents of a file that a pane's program writes, once it has
@@ -20,14 +22,6 @@ def wait_for_file(path, timeout=10):
                 return text[:-len("end\n")]
         time.sleep(0.05)
     raise AssertionError(f"{path} was not written")
-
-
-def wait_until(check, timeout=10):
-    deadline = time.monotonic() + timeout
-    while not check():
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out")
-        time.sleep(0.05)
 
 
 def ok(result):

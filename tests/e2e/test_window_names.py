@@ -1,6 +1,4 @@
 """Automatic window names."""
-import time
-
 from test_server import wait_until
 
 
@@ -23,9 +21,8 @@ def test_silent_programs_name_their_windows(ferl):
     def names(s):
         return ferl.run("list-windows", "-t", s, "-F",
                         "#{window_name}").stdout.split()
+    # A window named from a child that had not run its program yet keeps
+    # that name for good, so this never comes.
     for s in sessions:
-        wait_until(lambda: len(names(s)) == 21, what="the windows")
-    # Past the rename interval, whatever was going to be renamed has been.
-    time.sleep(1.5)
-    for s in sessions:
-        assert names(s) == ["sleep"] * 21, s
+        wait_until(lambda: names(s) == ["sleep"] * 21,
+                   what=f"every window of {s} named after its program")

@@ -103,6 +103,20 @@ struct FormatInjection : ObjectWorld {
 		return out;
 	}
 
+	// Expands fmt twice, the second time with the output of the commands
+	// the first started, and checks that no command made a file.
+	void
+	runs_nothing(const std::string &fmt)
+	{
+		expand(fmt);
+		finish_jobs();
+		expand(fmt);
+		finish_jobs();
+		EXPECT_TRUE(files().empty()) << fmt;
+		for (const std::string &file : files())
+			unlink((dir + "/" + file).c_str());
+	}
+
 	std::string
 	expand(const std::string &fmt)
 	{
@@ -173,17 +187,36 @@ TEST_F(FormatInjection, ProgramTextIsNeverExpandedAgain)
 		"#{pane_title}", "#T", "#{window_name}", "#W", "#{pane_path}",
 	};
 	for (const char *form : forms) {
-		for (const char *name : names) {
-			std::string fmt = format_injection_fill(form, name);
-			expand(fmt);
-			finish_jobs();
-			expand(fmt);
-			finish_jobs();
-			EXPECT_TRUE(files().empty()) << fmt;
-			for (const std::string &file : files())
-				unlink((dir + "/" + file).c_str());
-		}
+		for (const char *name : names)
+			runs_nothing(format_injection_fill(form, name));
 	}
+}
+
+// What a command prints is text as well, whoever chose it (a file it
+// shows, a page it fetches): a "#()" in it never runs.
+TEST_F(FormatInjection, CommandOutputIsNeverExpandedAgain)
+{
+	std::string printed = dir + ".printed";
+	FILE *f = fopen(printed.c_str(), "w");
+	ASSERT_NE(f, nullptr);
+	fputs(hostile("printed").c_str(), f);
+	fclose(f);
+
+	const char *forms[] = {
+		"#{E:?@plain,#(cat X),}",
+		"#{T:?@plain,#(cat X),}",
+		"#{E;S:#(cat X)}",
+		"#{E;s/x/y/:?@plain,#(cat X),}",
+	};
+	for (const char *form : forms)
+		runs_nothing(format_injection_fill(form, printed.c_str()));
+	// The output's own formats expand with no command run, and the "##"
+	// leaves a "#()" that is shown, not run.
+	EXPECT_EQ(expand("#{E:?@plain,#(cat " + printed + "),}"),
+	    "#(touch " + dir + "/printed2)");
+	finish_jobs();
+	EXPECT_TRUE(files().empty());
+	unlink(printed.c_str());
 }
 
 // Expanding once still works: a value that holds a format, chosen by the

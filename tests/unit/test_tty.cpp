@@ -108,22 +108,6 @@ protected:
 		evbuffer_remove(b, out.data(), out.size());
 		return out;
 	}
-
-	// Runs the loop until cond holds or a second has passed.
-	template<typename F>
-	bool
-	loop_until(F cond)
-	{
-		auto end = std::chrono::steady_clock::now() +
-		    std::chrono::seconds(2);
-		while (!cond()) {
-			if (std::chrono::steady_clock::now() > end)
-				return false;
-			event_base_loop(test_event_base(), EVLOOP_NONBLOCK);
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-		return true;
-	}
 };
 
 TEST_F(TtyOutput, StartAndStopPutTheTerminalInAndOutOfItsModes)
@@ -319,7 +303,7 @@ TEST_F(TtyOutput, ATerminalThatCannotKeepUpIsBlockedThenRedrawn)
 	EXPECT_EQ(evbuffer_get_length(t->out.get()), 0u);
 	// Fewer than 10 * 10 / 8 + 1 bytes in 100 milliseconds: unblocked
 	// when the timer fires, to be redrawn whole.
-	ASSERT_TRUE(loop_until([&] {
+	ASSERT_TRUE(test_loop_until([&] {
 		return (c->flags & CLIENT_REDRAW_ALL) != 0;
 	}));
 	EXPECT_FALSE(t->flags & TTY_BLOCK);
@@ -369,7 +353,7 @@ TEST_F(TtyOutput, AFullTerminalIsWrittenWhenItHasRoomAgain)
 	tty_add(t, "hello", 5);
 	event_base_loop(test_event_base(), EVLOOP_NONBLOCK);
 	std::string seen;
-	ASSERT_TRUE(loop_until([&] {
+	ASSERT_TRUE(test_loop_until([&] {
 		seen += pty->read_all();
 		return seen.size() >= 5 && seen.substr(seen.size() - 5) ==
 		    "hello";
@@ -710,11 +694,9 @@ TEST_F(TtyClient, ALostTerminalEndsTheClient)
 	c->references++;	// kept to look at once the server lets it go
 	ptys.front().reset();	// the user's side goes away
 	tty_add(&c->tty, "x", 1);
-	for (int i = 0; i < 100 && (~c->flags & CLIENT_DEAD); i++) {
-		event_base_loop(test_event_base(), EVLOOP_NONBLOCK);
-		std::this_thread::sleep_for(std::chrono::milliseconds(1));
-	}
-	EXPECT_TRUE(c->flags & CLIENT_DEAD);
+	EXPECT_TRUE(test_loop_until([c] {
+		return (c->flags & CLIENT_DEAD) != 0;
+	}));
 	EXPECT_EQ(c->tty.fd, -1);
 	// The server has lost it: the world forgets it the same way.
 	added.erase(std::find(added.begin(), added.end(), c));
