@@ -95,9 +95,12 @@ TEST_F(ScreenWriteTest, CombiningCharactersJoinThePreviousCell)
 {
 	headless_pane hp(10, 2);
 	hp.feed("e\xcc\x81x");
-	lines want = { "cells 0,0 \"e\"", "cell 0,0", "cells 1,0 \"x\"" };
+	// Joined in the grid and sent with the rest of the row: the cell
+	// holding both goes as a cell of its own, once.
+	lines want = { "cell 0,0", "cells 1,0 \"x\"" };
 	EXPECT_EQ(hp.commands, want);
 	EXPECT_EQ(hp.row(0), "e\xcc\x81x");
+	EXPECT_EQ(hp.terminal_differs(), "");
 
 	// The cell holding it goes on its own between runs of the same look,
 	// each starting where it is.
