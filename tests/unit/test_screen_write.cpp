@@ -207,6 +207,19 @@ TEST_F(ScreenWriteTest, LineFeedsAtTheBottomAreBatched)
 	EXPECT_EQ(hp.cell(0, 3).bg, 1);
 	EXPECT_EQ(hp.terminal_differs(), "");
 
+	// Scrolls with other backgrounds wait for the flush: those the later
+	// ones push out of the region whole are not sent, and the oldest kept
+	// scrolls only what stays.
+	hp.feed("\033[Ha\r\nb\r\nc\r\nd\r\ne");
+	hp.commands.clear();
+	hp.feed("\033[41m\n\n\033[42m\n\n\n\033[43m\n\n\033[m\n");
+	want = { "scrollup 1,4 2 bg 2", "scrollup 1,4 2 bg 3",
+	    "scrollup 1,4 1" };
+	EXPECT_EQ(hp.commands, want);
+	EXPECT_EQ(hp.cell(0, 0).bg, 2);
+	EXPECT_EQ(hp.cell(0, 2).bg, 3);
+	EXPECT_EQ(hp.terminal_differs(), "");
+
 	// In the middle of the screen a line feed only moves the cursor.
 	hp.commands.clear();
 	hp.feed("\033[2H\n");
