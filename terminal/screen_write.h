@@ -10,8 +10,10 @@
 // a run's bytes are UTF-8 characters, each taking the next cell (a wide one
 // the next two, the second as padding), never a combining character: a
 // cell holding one goes as a cell command of its own. Line feeds at the
-// bottom of the scroll region are counted and sent as one scroll-up; the
-// changed rows move with the scroll, and a row scrolled off is forgotten.
+// bottom of the scroll region are counted and sent as one scroll-up for
+// each background they brought in (none for those that later ones push out
+// of the region whole); the changed rows move with the scroll, and a row
+// scrolled off is forgotten.
 // Changes and scrolls are flushed before any command whose effect depends
 // on them. A context lives for one burst of changes (one parse of pane
 // output, one redraw) and is stopped before returning to the event loop.
