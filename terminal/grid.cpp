@@ -704,6 +704,27 @@ grid_set_line_chars(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
 	// Each character is stored as grid_set_line_cell would store it alone:
 	// the line grows, records are appended and the line compacted at the
 	// same points. Only what no character changes is looked at once.
+	if (n == 0)
+		return;
+	const uint8_t flags = gc->flags & ~GRID_FLAG_CLEARED;
+
+	// The record each character takes is the style's cell holding the
+	// character, as utf8_char_store puts it in: kept in registers with
+	// the character's part empty, the character put in as each is
+	// stored.
+	static_assert(sizeof(grid_cell) == 40 &&
+	    offsetof(grid_cell, data) == 0 && UTF8_SIZE == 18 &&
+	    offsetof(utf8_data, have) == 18 && offsetof(utf8_data, size) == 19 &&
+	    offsetof(utf8_data, width) == 20 && sizeof(utf8_data) == 21);
+	grid_cell record = *gc;
+	record.flags = flags;
+	memset(&record.data, 0, sizeof record.data);
+	const u_char *from = (const u_char *)&record;
+	uint64_t middle[2], tail;
+	memcpy(middle, from + 16, sizeof middle);
+	memcpy(&tail, from + 32, sizeof tail);
+
+	std::vector<grid_cell> &extd = gl->extddata;
 	u_int size = gl->cellsize();
 	for (const utf8_char *uc = chars; uc != chars + n; uc++) {
 		u_int width = uc->width;
@@ -719,12 +740,32 @@ grid_set_line_chars(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
 				gce[1] = grid_padding_entry;
 		}
 
-		// The record is the style's cell holding the character.
-		grid_cell *gcp = grid_extended_cell(gd, gl, gce, gc,
-		    gc->flags & ~GRID_FLAG_CLEARED);
-		utf8_char_store(&gcp->data, *uc);
+		// Its own record, or a new one (grid_extended_cell).
+		uint32_t offset;
+		if (gce->flags & GRID_FLAG_EXTENDED) {
+			offset = gce->offset;
+			if (offset >= extd.size())
+				fatalx("offset too big");
+		} else {
+			grid_extended_reserve(gd, gl, 1);
+			offset = extd.size();
+			gce->offset = offset;
+			extd.emplace_back();
+		}
+		u_char *out = (u_char *)(extd.data() + offset);
+		uint64_t head = uc->bytes;
+		memcpy(out, &head, sizeof head);
+		memset(out + 8, 0, 8);
+		uint64_t sizes = (uint64_t)uc->size << 16 |
+		    (uint64_t)uc->size << 24 | (uint64_t)uc->width << 32;
+		uint64_t m0 = middle[0] | sizes;
+		memcpy(out + 16, &m0, sizeof m0);
+		memcpy(out + 24, &middle[1], sizeof middle[1]);
+		memcpy(out + 32, &tail, sizeof tail);
+		gce->flags = flags | GRID_FLAG_EXTENDED;
 		px += width;
 	}
+	gl->flags |= GRID_LINE_EXTENDED;
 	if (px > gl->cellused)
 		gl->cellused = px;
 }

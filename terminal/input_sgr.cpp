@@ -301,8 +301,11 @@ constexpr u_int INPUT_SGR_MEMO_BITS = 11;
 constexpr size_t INPUT_SGR_MEMO_LONGEST = 10;	// parameter bytes
 static input_sgr_memo input_sgr_memos[1 << INPUT_SGR_MEMO_BITS];
 
-// The slot for the size parameter bytes (at most 15) at first, of which
-// sixteen bytes can be read; their key in lo and hi.
+// The pair of slots for the size parameter bytes (at most 15) at first, of
+// which sixteen bytes can be read; their key in lo and hi. A sequence may
+// be in either slot of its pair, so that two that meet in one pair (a
+// program's few colours are bound to, now and then) do not keep pushing
+// each other out.
 static inline input_sgr_memo *
 input_sgr_memo_slot(const u_char *first, u_int size, uint64_t *lo,
     uint64_t *hi)
@@ -313,7 +316,14 @@ input_sgr_memo_slot(const u_char *first, u_int size, uint64_t *lo,
 	*hi &= size <= 8 ? 0 : (1ULL << (8 * (size - 8))) - 1;
 	uint64_t h = (*lo * 0x9e3779b97f4a7c15ULL) ^
 	    (*hi * 0xc2b2ae3d27d4eb4fULL) ^ size;
-	return &input_sgr_memos[h >> (64 - INPUT_SGR_MEMO_BITS)];
+	return &input_sgr_memos[(h >> (64 - INPUT_SGR_MEMO_BITS)) & ~1ULL];
+}
+
+static inline bool
+input_sgr_memo_is(const input_sgr_memo *m, u_int size, uint64_t lo,
+    uint64_t hi)
+{
+	return m->size == size && m->lo == lo && m->hi == hi;
 }
 
 size_t
@@ -333,7 +343,8 @@ input_sgr_memo_take(input_ctx *ictx, const u_char *buf, size_t len)
 		return 0;
 	uint64_t lo, hi;
 	const input_sgr_memo *m = input_sgr_memo_slot(first, size, &lo, &hi);
-	if (m->size != size || m->lo != lo || m->hi != hi)
+	if (!input_sgr_memo_is(m, size, lo, hi) &&
+	    !input_sgr_memo_is(++m, size, lo, hi))
 		return 0;
 
 	grid_cell *gc = &ictx->cell.cell;
@@ -374,8 +385,12 @@ input_sgr_memo_learn(input_ctx *ictx, const u_char *first, u_int size,
 	}
 	ictx->cell.cell = saved;
 
+	// The newest goes first in its pair, the one there before it second;
+	// the older second one is forgotten.
 	uint64_t lo, hi;
 	input_sgr_memo *m = input_sgr_memo_slot(first, size, &lo, &hi);
+	if (!input_sgr_memo_is(m, size, lo, hi))
+		m[1] = m[0];
 	m->lo = lo;
 	m->hi = hi;
 	m->size = size;

@@ -134,6 +134,9 @@ screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s)
 
 	ctx->scrolled = 0;
 	ctx->bg = 8;
+	ctx->held.clear();
+	ctx->held.reserve(screen_size_y(s));
+	ctx->held_first = 0;
 	ctx->cursor_noted = false;
 	ctx->cells = ctx->items = ctx->written = ctx->skipped = 0;
 
@@ -413,24 +416,97 @@ screen_write_flush_row(screen_write_ctx *ctx, u_int y, u_int lo, u_int hi)
 }
 
 void
+screen_write_scroll_drop(screen_write_ctx *ctx)
+{
+	ctx->scrolled = 0;
+	ctx->bg = 8;
+	ctx->held.clear();
+	ctx->held_first = 0;
+}
+
+// Drops the held scrolls whose lines the ones after them push out of the
+// region, and trims the oldest kept so that all of them together scroll
+// the region at most once over: the lines it brings in that stay are the
+// same, and whatever was in the region before goes either way.
+static void
+screen_write_scroll_trim(screen_write_ctx *ctx)
+{
+	const screen *s = ctx->s;
+	u_int height = s->rlower - s->rupper + 1, later = ctx->scrolled;
+
+	for (u_int i = ctx->held.size(); i-- > ctx->held_first;) {
+		if (later >= height) {
+			ctx->held_first = i + 1;
+			break;
+		}
+		screen_write_ctx::held_scroll &h = ctx->held[i];
+		if (h.lines >= height - later) {
+			h.lines = height - later;
+			ctx->held_first = i;
+			break;
+		}
+		later += h.lines;
+	}
+	if (ctx->held_first == ctx->held.size()) {
+		ctx->held.clear();
+		ctx->held_first = 0;
+	}
+}
+
+void
+screen_write_scroll_bg(screen_write_ctx *ctx, u_int bg)
+{
+	if (ctx->scrolled != 0 && !ctx->watched)
+		ctx->scrolled = 0;
+	else if (ctx->scrolled != 0) {
+		std::vector<screen_write_ctx::held_scroll> &held = ctx->held;
+		if (held.size() == held.capacity() && ctx->held_first != 0) {
+			held.erase(held.begin(), held.begin() +
+			    ctx->held_first);
+			ctx->held_first = 0;
+		}
+		if (held.size() == held.capacity())
+			screen_write_collect_flush(ctx, true);
+		else {
+			held.push_back({ ctx->scrolled, ctx->bg });
+			ctx->scrolled = 0;
+			screen_write_scroll_trim(ctx);
+		}
+	}
+	ctx->bg = bg;
+}
+
+// Sends lines of scroll up bringing in background bg.
+static void
+screen_write_send_scroll(screen_write_ctx *ctx, u_int lines, u_int bg)
+{
+	const screen *s = ctx->s;
+	tty_ctx ttyctx;
+
+	log_debug("%s: scrolled %u (region %u-%u)", __func__, lines,
+	    s->rupper, s->rlower);
+	screen_write_initctx(ctx, &ttyctx);
+	ttyctx.num = lines;
+	ttyctx.bg = bg;
+	screen_write_send(tty_cmd::scrollup, &ttyctx);
+}
+
+void
 screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only)
 {
 	screen *s = ctx->s;
-	tty_ctx ttyctx;
 
-	if (ctx->scrolled != 0 && ctx->watched) {
-		log_debug("%s: scrolled %u (region %u-%u)", __func__,
-		    ctx->scrolled, s->rupper, s->rlower);
+	if (screen_write_scroll_pending(ctx) && ctx->watched) {
+		screen_write_scroll_trim(ctx);
+		for (u_int i = ctx->held_first; i < ctx->held.size(); i++)
+			screen_write_send_scroll(ctx, ctx->held[i].lines,
+			    ctx->held[i].bg);
 		if (ctx->scrolled > s->rlower - s->rupper + 1)
 			ctx->scrolled = s->rlower - s->rupper + 1;
-
-		screen_write_initctx(ctx, &ttyctx);
-		ttyctx.num = ctx->scrolled;
-		ttyctx.bg = ctx->bg;
-		screen_write_send(tty_cmd::scrollup, &ttyctx);
+		if (ctx->scrolled != 0)
+			screen_write_send_scroll(ctx, ctx->scrolled, ctx->bg);
 	}
-	ctx->scrolled = 0;
-	ctx->bg = 8;
+	screen_write_scroll_drop(ctx);
 
 	if (scroll_only || !ctx->changed)
 		return;
@@ -517,7 +593,7 @@ screen_write_collect_add(screen_write_ctx *ctx, const grid_cell *gc)
 	screen *s = ctx->s;
 
 	if (!screen_write_collectable(s, gc)) {
-		if (ctx->scrolled != 0 || ctx->changed)
+		if (screen_write_scroll_pending(ctx) || ctx->changed)
 			screen_write_collect_flush(ctx, false);
 		screen_write_cell(ctx, gc);
 		return;
@@ -704,8 +780,7 @@ screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc)
 // this many at a time.
 static constexpr u_int SCREEN_WRITE_CHARS = 64;
 
-static void screen_write_combine_unwatched(screen_write_ctx *ctx,
-    utf8_char uc);
+static void screen_write_combine_text(screen_write_ctx *ctx, utf8_char uc);
 
 size_t
 screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
@@ -746,15 +821,15 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 
 		u_int width = uc->width, size = uc->size;
 		if (__builtin_expect(width - 1 > 1, 0)) {
-			// A zero-width character joins the one before it; when
-			// nobody watches, nothing need be sent for it, so it
-			// goes here rather than as a cell.
-			if (width != 0 || ctx->watched)
+			// A zero-width character joins the one before it, here
+			// rather than as a cell: the flush sends the cell it
+			// joined.
+			if (width != 0)
 				break;
 			mark = *uc;
 			store();
 			room = room_left();
-			screen_write_combine_unwatched(ctx, mark);
+			screen_write_combine_text(ctx, mark);
 		} else {
 			if (__builtin_expect(width > room, 0)) {
 				if (width > sx)
@@ -827,16 +902,21 @@ screen_write_combine(screen_write_ctx *ctx, const u_char *data, u_int size,
 	return &gc;
 }
 
-// A zero-width character that nobody watches: what screen_write_cell does
-// with it, without a cell to send.
+// A zero-width character in text: what screen_write_cell does with it,
+// except that the cell it joined is not sent at once (which would take
+// sending everything before it first) but noted as changed, for the flush
+// to send as it is in the grid then.
 static __attribute__((noinline)) void
-screen_write_combine_unwatched(screen_write_ctx *ctx, utf8_char uc)
+screen_write_combine_text(screen_write_ctx *ctx, utf8_char uc)
 {
 	u_int xx;
 
 	ctx->cells++;
-	screen_write_collect_flush(ctx, false);
-	screen_write_combine(ctx, (const u_char *)&uc.bytes, uc.size, &xx);
+	if (!ctx->watched)
+		screen_write_collect_flush(ctx, false);
+	if (screen_write_combine(ctx, (const u_char *)&uc.bytes, uc.size,
+	    &xx) != nullptr)
+		screen_write_mark(ctx, ctx->s->cy, xx, xx + 1);
 }
 
 // Writing over part of a wide character replaces the rest of it with
@@ -938,7 +1018,7 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 	// mode, which moves cells, the changes too.
 	if ((s->mode & MODE_INSERT) && ctx->changed)
 		screen_write_collect_flush(ctx, false);
-	else if (ctx->scrolled != 0)
+	else if (screen_write_scroll_pending(ctx))
 		screen_write_collect_flush(ctx, true);
 
 	// Without wrap, a wide character that cannot fit is dropped.
@@ -950,7 +1030,7 @@ screen_write_cell(screen_write_ctx *ctx, const grid_cell *gc)
 		log_debug("%s: wrapped at %u,%u", __func__, s->cx, s->cy);
 		screen_write_linefeed(ctx, true, 8);
 		screen_write_set_cursor(ctx, 0, -1);
-		if (ctx->scrolled != 0)
+		if (screen_write_scroll_pending(ctx))
 			screen_write_collect_flush(ctx, true);
 	}
 

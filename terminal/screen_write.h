@@ -10,8 +10,10 @@
 // a run's bytes are UTF-8 characters, each taking the next cell (a wide one
 // the next two, the second as padding), never a combining character: a
 // cell holding one goes as a cell command of its own. Line feeds at the
-// bottom of the scroll region are counted and sent as one scroll-up; the
-// changed rows move with the scroll, and a row scrolled off is forgotten.
+// bottom of the scroll region are counted and sent as one scroll-up for
+// each background they brought in (none for those that later ones push out
+// of the region whole); the changed rows move with the scroll, and a row
+// scrolled off is forgotten.
 // Changes and scrolls are flushed before any command whose effect depends
 // on them. A context lives for one burst of changes (one parse of pane
 // output, one redraw) and is stopped before returning to the event loop.
@@ -123,8 +125,21 @@ struct screen_write_ctx {
 	u_int rows_base = 0;
 	bool changed = false;	// some row has a span
 
+	// Lines the region scrolled up since the last flush, bringing in
+	// background bg; and before them, runs of scrolls that brought in
+	// other backgrounds, oldest first. Those that later scrolls push out
+	// of the region whole are dropped: the terminal ends with the same
+	// screen with them or without.
 	u_int scrolled = 0;
 	u_int bg = 8;
+	// (Held from held_first on: trimming moves that rather than them.
+	// They are at most one a row, the room the context keeps.)
+	struct held_scroll {
+		u_int lines;
+		u_int bg;
+	};
+	std::vector<held_scroll> held;
+	u_int held_first = 0;
 
 	// The pane has been told the cursor moved during this burst: telling
 	// it again before the event loop runs changes nothing.
@@ -162,6 +177,16 @@ void screen_write_collect_utf8(screen_write_ctx *ctx, const grid_cell *gc);
 size_t screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
     const u_char *text, size_t len);
 void screen_write_collect_flush(screen_write_ctx *ctx, bool scroll_only);
+// Are there scrolls not yet sent?
+inline bool
+screen_write_scroll_pending(const screen_write_ctx *ctx)
+{
+	return ctx->scrolled != 0 || !ctx->held.empty();
+}
+// The region is about to scroll with background bg.
+void screen_write_scroll_bg(screen_write_ctx *ctx, u_int bg);
+// Forgets the scrolls not yet sent: what comes next covers them.
+void screen_write_scroll_drop(screen_write_ctx *ctx);
 
 void screen_write_set_cursor(screen_write_ctx *ctx, int cx, int cy);
 void screen_write_mode_set(screen_write_ctx *ctx, int mode);

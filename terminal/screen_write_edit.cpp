@@ -202,8 +202,7 @@ screen_write_alignmenttest(screen_write_ctx *ctx)
 	// The whole screen is redrawn: pending changes and scrolls are moot.
 	screen_write_initctx(ctx, &ttyctx);
 	screen_write_collect_clear(ctx, 0, screen_size_y(s));
-	ctx->scrolled = 0;
-	ctx->bg = 8;
+	screen_write_scroll_drop(ctx);
 	screen_write_send(tty_cmd::alignmenttest, &ttyctx);
 }
 
@@ -445,11 +444,8 @@ screen_write_linefeed(screen_write_ctx *ctx, bool wrapped, u_int bg)
 		log_debug("%s: at %u,%u (region %u-%u)", __func__, s->cx, s->cy,
 		    s->rupper, s->rlower);
 
-	// Scrolled lines are sent together, so they must share a background.
-	if (bg != ctx->bg) {
-		screen_write_collect_flush(ctx, true);
-		ctx->bg = bg;
-	}
+	if (bg != ctx->bg)
+		screen_write_scroll_bg(ctx, bg);
 
 	if (s->cy == s->rlower) {
 		grid_view_scroll_region_up(gd, s->rupper, s->rlower, bg);
@@ -469,10 +465,8 @@ screen_write_scrollup(screen_write_ctx *ctx, u_int lines, u_int bg)
 	else if (lines > s->rlower - s->rupper + 1)
 		lines = s->rlower - s->rupper + 1;
 
-	if (bg != ctx->bg) {
-		screen_write_collect_flush(ctx, true);
-		ctx->bg = bg;
-	}
+	if (bg != ctx->bg)
+		screen_write_scroll_bg(ctx, bg);
 
 	for (u_int i = 0; i < lines; i++) {
 		grid_view_scroll_region_up(s->grid, s->rupper, s->rlower, bg);
@@ -565,8 +559,7 @@ screen_write_clearscreen(screen_write_ctx *ctx, u_int bg)
 
 	// Everything is cleared: pending changes and scrolls are moot.
 	screen_write_collect_clear(ctx, 0, sy);
-	ctx->scrolled = 0;
-	ctx->bg = 8;
+	screen_write_scroll_drop(ctx);
 	screen_write_send(tty_cmd::clearscreen, &ttyctx);
 }
 

@@ -251,8 +251,14 @@ tty_cmd_scrollup(tty *tty, const tty_ctx *ctx)
 			tty_cursor(tty, 0, tty->rlower);
 		else
 			tty_cursor(tty, tty->rright, tty->rlower);
-		for (u_int i = 0; i < ctx->num; i++)
-			tty_putc(tty, '\n');
+		// (A line feed moves nothing the terminal is believed to
+		// have: they go in one piece.)
+		static const char lf[] = "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n";
+		for (u_int n = ctx->num; n != 0;) {
+			u_int take = n < sizeof lf - 1 ? n : sizeof lf - 1;
+			tty_add(tty, lf, take);
+			n -= take;
+		}
 	} else {
 		tty_cursor(tty, 0, tty->cy == UINT_MAX ? 0 : tty->cy);
 		tty_putcode1(tty, TTYC_INDN, ctx->num);

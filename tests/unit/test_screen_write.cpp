@@ -95,9 +95,12 @@ TEST_F(ScreenWriteTest, CombiningCharactersJoinThePreviousCell)
 {
 	headless_pane hp(10, 2);
 	hp.feed("e\xcc\x81x");
-	lines want = { "cells 0,0 \"e\"", "cell 0,0", "cells 1,0 \"x\"" };
+	// Joined in the grid and sent with the rest of the row: the cell
+	// holding both goes as a cell of its own, once.
+	lines want = { "cell 0,0", "cells 1,0 \"x\"" };
 	EXPECT_EQ(hp.commands, want);
 	EXPECT_EQ(hp.row(0), "e\xcc\x81x");
+	EXPECT_EQ(hp.terminal_differs(), "");
 
 	// The cell holding it goes on its own between runs of the same look,
 	// each starting where it is.
@@ -202,6 +205,19 @@ TEST_F(ScreenWriteTest, LineFeedsAtTheBottomAreBatched)
 	want = { "scrollup 0,4 2", "scrollup 0,4 1 bg 1", "scrollup 0,4 1" };
 	EXPECT_EQ(hp.commands, want);
 	EXPECT_EQ(hp.cell(0, 3).bg, 1);
+	EXPECT_EQ(hp.terminal_differs(), "");
+
+	// Scrolls with other backgrounds wait for the flush: those the later
+	// ones push out of the region whole are not sent, and the oldest kept
+	// scrolls only what stays.
+	hp.feed("\033[Ha\r\nb\r\nc\r\nd\r\ne");
+	hp.commands.clear();
+	hp.feed("\033[41m\n\n\033[42m\n\n\n\033[43m\n\n\033[m\n");
+	want = { "scrollup 1,4 2 bg 2", "scrollup 1,4 2 bg 3",
+	    "scrollup 1,4 1" };
+	EXPECT_EQ(hp.commands, want);
+	EXPECT_EQ(hp.cell(0, 0).bg, 2);
+	EXPECT_EQ(hp.cell(0, 2).bg, 3);
 	EXPECT_EQ(hp.terminal_differs(), "");
 
 	// In the middle of the screen a line feed only moves the cursor.
