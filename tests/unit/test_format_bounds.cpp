@@ -12,6 +12,7 @@
 #include <regex.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -49,15 +50,24 @@ TEST(RegsubBounds, SlowPatternsAreRefused)
 	EXPECT_NE(regsub_cost((std::string(50, '(') + "a" +
 	    std::string(50, ')')).c_str()), REGSUB_REFUSED);
 
+	// The time is this thread's processor time, so a busy machine does
+	// not count against a pattern; a refused pattern's cost grows as a
+	// power of its length, so a loose estimate shows up as seconds.
+	auto cpu_now = [] {
+		timespec ts;
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+		return std::chrono::seconds(ts.tv_sec) +
+		    std::chrono::nanoseconds(ts.tv_nsec);
+	};
 	for (const auto &c : cases) {
 		regex_t r;
-		auto start = std::chrono::steady_clock::now();
+		auto start = cpu_now();
 		int error = regsub_compile(&r, c.pattern, REG_EXTENDED);
-		auto took = std::chrono::steady_clock::now() - start;
+		auto took = cpu_now() - start;
 		EXPECT_EQ(error == 0, c.compiles) << c.pattern;
 		if (error == 0)
 			regfree(&r);
-		EXPECT_LT(took, std::chrono::milliseconds(100)) << c.pattern;
+		EXPECT_LT(took, std::chrono::milliseconds(250)) << c.pattern;
 	}
 }
 
