@@ -556,6 +556,21 @@ screen_write_plain_cell(const grid_line *gl, u_int px)
 	    ((~gc->flags & GRID_FLAG_PADDING) && gc->data.width <= 1);
 }
 
+// Covers columns [px, px + n) of line gl (the cursor's row) as
+// screen_write_cover does, looking closer only where it may have work.
+// (Past the last column written there is nothing to cover, and text
+// between plain cells covers nothing but itself.)
+static inline void
+screen_write_cover_any(screen_write_ctx *ctx, grid_line *gl, u_int px,
+    u_int n)
+{
+	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused &&
+	    (!screen_write_plain_cell(gl, px) ||
+	    (px + n < screen_size_x(ctx->s) &&
+	    grid_line_is_padding(gl, px + n))))
+		screen_write_cover(ctx, gl, px, n);
+}
+
 // Stores n collectable bytes at the cursor, all on its row, and moves the
 // cursor past them.
 static inline void
@@ -567,12 +582,7 @@ screen_write_store_text(screen_write_ctx *ctx, const grid_text_style *ts,
 	u_int px = s->cx;
 
 	grid_line *gl = grid_view_line(gd, s->cy);
-	// (Past the last column written there is nothing to cover, and text
-	// between plain cells covers nothing but itself.)
-	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused &&
-	    (!screen_write_plain_cell(gl, px) ||
-	    (px + n < screen_size_x(s) && grid_line_is_padding(gl, px + n))))
-		screen_write_cover(ctx, gl, px, n);
+	screen_write_cover_any(ctx, gl, px, n);
 	grid_set_line_text(gd, gl, px, ts, (const char *)text, n);
 	screen_write_mark(ctx, s->cy, px, px + n);
 	s->cx = px + n;
@@ -667,8 +677,7 @@ screen_write_store_chars(screen_write_ctx *ctx, const grid_cell *gc,
 	// character's would: none but the first can start in a wide character
 	// the ones before it have not already covered whole.)
 	grid_line *gl = grid_view_line(gd, s->cy);
-	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
-		screen_write_cover(ctx, gl, px, cols);
+	screen_write_cover_any(ctx, gl, px, cols);
 	grid_set_line_chars(gd, gl, px, gc, chars, n);
 	screen_write_mark(ctx, s->cy, px, px + cols);
 	s->cx = px + cols;
