@@ -716,6 +716,24 @@ static constexpr u_int SCREEN_WRITE_CHARS = 64;
 static void screen_write_combine_unwatched(screen_write_ctx *ctx,
     utf8_char uc);
 
+// Room for characters in a batch: what is left of the cursor's row, and
+// of the batch.
+static inline u_int
+screen_write_chars_room(const screen *s, u_int sx)
+{
+	return std::min(sx - std::min(s->cx, sx), SCREEN_WRITE_CHARS);
+}
+
+// Stores a batch cut short (by a wrap or a combining character), before
+// another starts. (Out of line: the usual batch ends with its stretch.)
+static __attribute__((noinline)) void
+screen_write_store_batch(screen_write_ctx *ctx, const grid_cell *gc,
+    const utf8_char *chars, u_int n, u_int cols)
+{
+	if (n != 0)
+		screen_write_store_chars(ctx, gc, chars, n, cols);
+}
+
 size_t
 screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
     const u_char *text, size_t len)
@@ -728,57 +746,48 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 
 	// Characters are gathered while they fit on the cursor's row and
 	// stored a row's worth at a time (room is what is left of the row,
-	// and of the batch).
-	// (Each character is decoded straight into its place in the batch,
-	// one past the batch's last included.)
-	utf8_char chars[SCREEN_WRITE_CHARS + 1], mark{};
+	// and of the batch). (Plain locals, no closures: the loop keeps its
+	// counts in registers.)
+	utf8_char chars[SCREEN_WRITE_CHARS], mark{};
 	u_int n = 0, cols = 0;
-	auto room_left = [&] {
-		return std::min(sx - std::min(s->cx, sx), SCREEN_WRITE_CHARS);
-	};
-	// Stores the batch, to start another.
-	auto store = [&] {
-		if (n != 0)
-			screen_write_store_chars(ctx, gc, chars, n, cols);
-		n = cols = 0;
-	};
-	u_int room = room_left();
+	u_int room = screen_write_chars_room(s, sx);
 	size_t off = 0;
 	for (;;) {
-		utf8_char *uc = &chars[n];
+		utf8_char uc;
 		if (__builtin_expect(len - off >= 4, 1)) {
-			if (!utf8_next4(text + off, uc))
+			if (!utf8_next4(text + off, &uc))
 				break;
 		} else if (off == len || !utf8_next_slow(text + off, len - off,
-		    uc))
+		    &uc))
 			break;
 
-		u_int width = uc->width, size = uc->size;
+		u_int width = uc.width;
 		if (__builtin_expect(width - 1 > 1, 0)) {
 			// A zero-width character joins the one before it; when
 			// nobody watches, nothing need be sent for it, so it
 			// goes here rather than as a cell.
 			if (width != 0 || ctx->watched)
 				break;
-			mark = *uc;
-			store();
-			room = room_left();
+			mark = uc;
+			screen_write_store_batch(ctx, gc, chars, n, cols);
+			n = cols = 0;
+			room = screen_write_chars_room(s, sx);
 			screen_write_combine_unwatched(ctx, mark);
 		} else {
 			if (__builtin_expect(width > room, 0)) {
 				if (width > sx)
 					break;
-				utf8_char next = *uc;
-				store();
+				screen_write_store_batch(ctx, gc, chars, n,
+				    cols);
+				n = cols = 0;
 				screen_write_wrap_for(ctx, width);
-				room = room_left();
-				chars[0] = next;
+				room = screen_write_chars_room(s, sx);
 			}
-			n++;
+			chars[n++] = uc;
 			cols += width;
 			room -= width;
 		}
-		off += size;
+		off += uc.size;
 	}
 	if (off == 0)
 		return 0;
