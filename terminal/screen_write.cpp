@@ -847,6 +847,42 @@ screen_write_combine(screen_write_ctx *ctx, const u_char *data, u_int size,
 
 // A zero-width character that nobody watches: what screen_write_cell does
 // with it, without a cell to send.
+// Joins a zero-width character to the cell before the cursor straight in
+// that cell's record, when it has one with room: what screen_write_combine
+// does, without reading the cell out and storing it back. False to leave it
+// to screen_write_combine.
+static bool
+screen_write_combine_record(screen_write_ctx *ctx, utf8_char uc)
+{
+	screen *s = ctx->s;
+	if (s->cx == 0)
+		return false;
+	grid_line *gl = grid_view_line(s->grid, s->cy);
+	u_int x = s->cx;
+	do {
+		if (x == 0)
+			return false;
+		x--;
+	} while (grid_line_is_padding(gl, x));
+	if (x >= gl->cellsize())
+		return false;
+	grid_cell_entry *gce = &gl->celldata[x];
+	if ((~gce->flags & GRID_FLAG_EXTENDED) || gce->offset >= gl->extdsize())
+		return false;
+	grid_cell *gc = &gl->extddata[gce->offset];
+	if (gc->data.size + uc.size > sizeof gc->data.data)
+		return false;
+
+	memcpy(gc->data.data + gc->data.size, &uc.bytes, uc.size);
+	gc->data.size += uc.size;
+	gc->flags &= ~GRID_FLAG_CLEARED;
+	gce->flags = gc->flags | GRID_FLAG_EXTENDED;
+	gl->flags |= GRID_LINE_EXTENDED;
+	if (x + 1 > gl->cellused)
+		gl->cellused = x + 1;
+	return true;
+}
+
 static __attribute__((noinline)) void
 screen_write_combine_unwatched(screen_write_ctx *ctx, utf8_char uc)
 {
@@ -854,6 +890,8 @@ screen_write_combine_unwatched(screen_write_ctx *ctx, utf8_char uc)
 
 	ctx->cells++;
 	screen_write_collect_flush(ctx, false);
+	if (!log_enabled() && screen_write_combine_record(ctx, uc))
+		return;
 	screen_write_combine(ctx, (const u_char *)&uc.bytes, uc.size, &xx);
 }
 
