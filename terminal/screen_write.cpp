@@ -801,6 +801,21 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 	return off;
 }
 
+// The first cell left of column cx of line gl that is not padding (in *x),
+// or false when there is none.
+static bool
+screen_write_combine_base(const grid_line *gl, u_int cx, u_int *x)
+{
+	u_int xx = cx;
+	do {
+		if (xx == 0)
+			return false;
+		xx--;
+	} while (grid_line_is_padding(gl, xx));
+	*x = xx;
+	return true;
+}
+
 // Appends a zero-width character to the previous character cell; returns
 // that cell (and its column in *xx), or null when there is none or no room.
 static const grid_cell *
@@ -816,14 +831,10 @@ screen_write_combine(screen_write_ctx *ctx, const u_char *data, u_int size,
 	if (size == 0)
 		fatalx("UTF-8 data empty");
 
-	// The first cell left of the cursor that is not padding.
 	grid_line *gl = grid_view_line(gd, s->cy);
-	u_int x = s->cx;
-	do {
-		if (x == 0)
-			return nullptr;
-		x--;
-	} while (grid_line_is_padding(gl, x));
+	u_int x;
+	if (!screen_write_combine_base(gl, s->cx, &x))
+		return nullptr;
 	*xx = x;
 
 	if (x < gl->cellsize())
@@ -845,8 +856,6 @@ screen_write_combine(screen_write_ctx *ctx, const u_char *data, u_int size,
 	return &gc;
 }
 
-// A zero-width character that nobody watches: what screen_write_cell does
-// with it, without a cell to send.
 // Joins a zero-width character to the cell before the cursor straight in
 // that cell's record, when it has one with room: what screen_write_combine
 // does, without reading the cell out and storing it back. False to leave it
@@ -855,16 +864,9 @@ static bool
 screen_write_combine_record(screen_write_ctx *ctx, utf8_char uc)
 {
 	screen *s = ctx->s;
-	if (s->cx == 0)
-		return false;
 	grid_line *gl = grid_view_line(s->grid, s->cy);
-	u_int x = s->cx;
-	do {
-		if (x == 0)
-			return false;
-		x--;
-	} while (grid_line_is_padding(gl, x));
-	if (x >= gl->cellsize())
+	u_int x;
+	if (!screen_write_combine_base(gl, s->cx, &x) || x >= gl->cellsize())
 		return false;
 	grid_cell_entry *gce = &gl->celldata[x];
 	if ((~gce->flags & GRID_FLAG_EXTENDED) || gce->offset >= gl->extdsize())
@@ -883,6 +885,8 @@ screen_write_combine_record(screen_write_ctx *ctx, utf8_char uc)
 	return true;
 }
 
+// A zero-width character that nobody watches: what screen_write_cell does
+// with it, without a cell to send.
 static __attribute__((noinline)) void
 screen_write_combine_unwatched(screen_write_ctx *ctx, utf8_char uc)
 {
