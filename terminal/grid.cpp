@@ -190,8 +190,8 @@ static constexpr u_int GRID_EXTENDED_SLACK = 2;
 static void
 grid_compact_line1(grid_line *gl)
 {
-	static thread_local std::vector<grid_cell> kept;
-	std::vector<grid_cell> &extd = gl->extddata;
+	static thread_local grid_records kept;
+	grid_records &extd = gl->extddata;
 	gl->extddead = 0;
 
 	// (No more records are in use than there are entries.)
@@ -259,7 +259,7 @@ grid_extended_room(grid *gd, grid_line *gl)
 static inline void
 grid_extended_reserve(grid *gd, grid_line *gl, size_t n)
 {
-	std::vector<grid_cell> &extd = gl->extddata;
+	grid_records &extd = gl->extddata;
 	if (extd.capacity() == 0 || (extd.size() >= 16 &&
 	    extd.size() >= GRID_EXTENDED_SLACK * gl->celldata.size()))
 		grid_extended_room(gd, gl);
@@ -275,7 +275,7 @@ static inline grid_cell *
 grid_extended_cell(grid *gd, grid_line *gl, grid_cell_entry *gce,
     const grid_cell *gc, int flags)
 {
-	std::vector<grid_cell> &extd = gl->extddata;
+	grid_records &extd = gl->extddata;
 	grid_cell *gcp;
 	if (gce->flags & GRID_FLAG_EXTENDED) {
 		if (gce->offset >= extd.size())
@@ -308,7 +308,7 @@ grid_reuse_line(const grid *gd, grid_line *gl)
 	else
 		gl->celldata.clear();
 	if (gl->extddata.capacity() > gd->sx)
-		std::vector<grid_cell>().swap(gl->extddata);
+		grid_records().swap(gl->extddata);
 	else
 		gl->extddata.clear();
 	gl->cellused = 0;
@@ -354,7 +354,7 @@ grid_fill_records(grid_cell *out, const grid_cell &record, size_t n)
 // is made once, then appended as often as it takes, a copy of memory (where
 // resizing the array writes every new record twice).
 static void
-grid_append_records(std::vector<grid_cell> *extd, const grid_cell &record,
+grid_append_records(grid_records *extd, const grid_cell &record,
     size_t n)
 {
 	grid_cell block[32];
@@ -408,7 +408,7 @@ grid_fill_cleared(grid *gd, grid_line *gl, u_int from, u_int to, u_int bg,
 		return;
 	}
 
-	std::vector<grid_cell> &extd = gl->extddata;
+	grid_records &extd = gl->extddata;
 	grid_cell record = grid_cleared_cell;
 	record.bg = bg;
 	size_t most = std::max<size_t>(16,
@@ -702,66 +702,53 @@ grid_set_line_chars(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
     const utf8_char *chars, u_int n)
 {
 	// Each character is stored as grid_set_line_cell would store it alone:
-	// the line grows, records are appended and the line compacted at the
-	// same points. Only what no character changes is looked at once.
-	if (n == 0)
-		return;
-	const uint8_t flags = gc->flags & ~GRID_FLAG_CLEARED;
+	// the line grows at the same points and an entry with a record keeps
+	// it. Room for a record each is made once (which is where a line of
+	// mostly dead records is compacted), so that each character only
+	// stores: appending never moves the records.
+	grid_records &extd = gl->extddata;
+	grid_extended_reserve(gd, gl, n);
+	grid_cell *records = extd.data();
+	uint32_t used = extd.size();
+	gl->flags |= GRID_LINE_EXTENDED;
 
-	// The record each character takes is the style's cell holding the
-	// character, as utf8_char_store puts it in: kept in registers with
-	// the character's part empty, the character put in as each is
-	// stored.
-	static_assert(sizeof(grid_cell) == 40 &&
-	    offsetof(grid_cell, data) == 0 && UTF8_SIZE == 18 &&
-	    offsetof(utf8_data, have) == 18 && offsetof(utf8_data, size) == 19 &&
-	    offsetof(utf8_data, width) == 20 && sizeof(utf8_data) == 21);
+	// The record is the style's cell holding the character.
 	grid_cell record = *gc;
+	const uint8_t flags = gc->flags & ~GRID_FLAG_CLEARED;
 	record.flags = flags;
-	memset(&record.data, 0, sizeof record.data);
-	const u_char *from = (const u_char *)&record;
-	uint64_t middle[2], tail;
-	memcpy(middle, from + 16, sizeof middle);
-	memcpy(&tail, from + 32, sizeof tail);
-
-	std::vector<grid_cell> &extd = gl->extddata;
 	u_int size = gl->cellsize();
 	for (const utf8_char *uc = chars; uc != chars + n; uc++) {
 		u_int width = uc->width;
+		// (A plain growth: the records stay where they are.)
 		if (px + width > size) {
-			grid_expand_line1(gd, gl, px + width, 8);
+			grid_expand_line_plain(gd, gl, px + width);
 			size = gl->cellsize();
 		}
 		grid_cell_entry *gce = &gl->celldata[px];
 		if (width == 2) {
-			if (gce[1].flags & GRID_FLAG_EXTENDED)
-				grid_set_line_padding(gd, gl, px + 1);
-			else
+			if (gce[1].flags & GRID_FLAG_EXTENDED) {
+				uint32_t offset = gce[1].offset;
+				if (offset >= used)
+					fatalx("offset too big");
+				records[offset] = grid_padding_cell;
+				records[offset].flags = GRID_FLAG_PADDING;
+				gce[1].flags = GRID_FLAG_PADDING |
+				    GRID_FLAG_EXTENDED;
+			} else
 				gce[1] = grid_padding_entry;
 		}
 
-		// Its own record, or a new one (grid_extended_cell).
-		uint32_t offset;
+		grid_cell *gcp;
 		if (gce->flags & GRID_FLAG_EXTENDED) {
-			offset = gce->offset;
-			if (offset >= extd.size())
+			if (gce->offset >= used)
 				fatalx("offset too big");
+			gcp = &records[gce->offset];
+			*gcp = record;
 		} else {
-			grid_extended_reserve(gd, gl, 1);
-			offset = extd.size();
-			gce->offset = offset;
-			extd.emplace_back();
+			gce->offset = used++;
+			gcp = &extd.emplace_back(record);
 		}
-		u_char *out = (u_char *)(extd.data() + offset);
-		uint64_t head = uc->bytes;
-		memcpy(out, &head, sizeof head);
-		memset(out + 8, 0, 8);
-		uint64_t sizes = (uint64_t)uc->size << 16 |
-		    (uint64_t)uc->size << 24 | (uint64_t)uc->width << 32;
-		uint64_t m0 = middle[0] | sizes;
-		memcpy(out + 16, &m0, sizeof m0);
-		memcpy(out + 24, &middle[1], sizeof middle[1]);
-		memcpy(out + 32, &tail, sizeof tail);
+		utf8_char_store(&gcp->data, *uc);
 		gce->flags = flags | GRID_FLAG_EXTENDED;
 		px += width;
 	}
@@ -806,7 +793,7 @@ static void
 grid_set_line_records(grid *gd, grid_line *gl, grid_cell_entry *first,
     const grid_text_style *ts, const char *s, size_t n)
 {
-	std::vector<grid_cell> &extd = gl->extddata;
+	grid_records &extd = gl->extddata;
 	const uint8_t flags = ts->record.flags | GRID_FLAG_EXTENDED;
 	const bool packed = ts->packed;
 	const uint32_t style = ts->style;
@@ -826,7 +813,8 @@ grid_set_line_records(grid *gd, grid_line *gl, grid_cell_entry *first,
 	uint64_t tail;
 	memcpy(&tail, from + 32, sizeof tail);
 
-	// (There is room for every record the run appends: they stay put.)
+	// (There is room for every record the run appends: they stay put.
+	// Each is appended unset, and set below.)
 	u_char *records = (u_char *)extd.data();
 	uint32_t size = extd.size();
 	for (size_t i = 0; i < n; i++) {

@@ -102,10 +102,15 @@ struct grid_unzeroed_allocator : std::allocator<T> {
 };
 using grid_entries =
     std::vector<grid_cell_entry, grid_unzeroed_allocator<grid_cell_entry>>;
+// A line's records are as well: a run that may add one for each of its cells
+// sizes the array for them all at once, stores those it needs and cuts the
+// array back.
+using grid_records =
+    std::vector<grid_cell, grid_unzeroed_allocator<grid_cell>>;
 
 struct grid_line {
 	grid_entries celldata;			// cellsize entries
-	std::vector<grid_cell> extddata;	// extdsize records
+	grid_records extddata;			// extdsize records
 	u_int cellused = 0;			// one past the highest column written
 	// Records no entry refers to any more (their entries were cleared,
 	// overwritten by a move or cut off): counted as it happens, so that a
@@ -198,7 +203,7 @@ struct grid {
 	// Emptied arrays that lines going into history were handed with
 	// their slots and did not use, kept (a few) for lines that need them.
 	std::vector<grid_entries> spare;
-	std::vector<std::vector<grid_cell>> spare_extd;
+	std::vector<grid_records> spare_extd;
 };
 
 extern const grid_cell grid_default_cell;

@@ -632,6 +632,21 @@ screen_write_plain_cell(const grid_line *gl, u_int px)
 	    ((~gc->flags & GRID_FLAG_PADDING) && gc->data.width <= 1);
 }
 
+// Covers columns [px, px + n) of line gl (the cursor's row) as
+// screen_write_cover does, looking closer only where it may have work.
+// (Past the last column written there is nothing to cover, and text
+// between plain cells covers nothing but itself.)
+static inline void
+screen_write_cover_any(screen_write_ctx *ctx, grid_line *gl, u_int px,
+    u_int n)
+{
+	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused &&
+	    (!screen_write_plain_cell(gl, px) ||
+	    (px + n < screen_size_x(ctx->s) &&
+	    grid_line_is_padding(gl, px + n))))
+		screen_write_cover(ctx, gl, px, n);
+}
+
 // Stores n collectable bytes at the cursor, all on its row, and moves the
 // cursor past them.
 static inline void
@@ -643,12 +658,7 @@ screen_write_store_text(screen_write_ctx *ctx, const grid_text_style *ts,
 	u_int px = s->cx;
 
 	grid_line *gl = grid_view_line(gd, s->cy);
-	// (Past the last column written there is nothing to cover, and text
-	// between plain cells covers nothing but itself.)
-	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused &&
-	    (!screen_write_plain_cell(gl, px) ||
-	    (px + n < screen_size_x(s) && grid_line_is_padding(gl, px + n))))
-		screen_write_cover(ctx, gl, px, n);
+	screen_write_cover_any(ctx, gl, px, n);
 	grid_set_line_text(gd, gl, px, ts, (const char *)text, n);
 	screen_write_mark(ctx, s->cy, px, px + n);
 	s->cx = px + n;
@@ -743,8 +753,7 @@ screen_write_store_chars(screen_write_ctx *ctx, const grid_cell *gc,
 	// character's would: none but the first can start in a wide character
 	// the ones before it have not already covered whole.)
 	grid_line *gl = grid_view_line(gd, s->cy);
-	if ((gl->flags & GRID_LINE_EXTENDED) && px < gl->cellused)
-		screen_write_cover(ctx, gl, px, cols);
+	screen_write_cover_any(ctx, gl, px, cols);
 	grid_set_line_chars(gd, gl, px, gc, chars, n);
 	screen_write_mark(ctx, s->cy, px, px + cols);
 	s->cx = px + cols;
@@ -782,6 +791,24 @@ static constexpr u_int SCREEN_WRITE_CHARS = 64;
 
 static void screen_write_combine_text(screen_write_ctx *ctx, utf8_char uc);
 
+// Room for characters in a batch: what is left of the cursor's row, and
+// of the batch.
+static inline u_int
+screen_write_chars_room(const screen *s, u_int sx)
+{
+	return std::min(sx - std::min(s->cx, sx), SCREEN_WRITE_CHARS);
+}
+
+// Stores a batch cut short (by a wrap or a combining character), before
+// another starts. (Out of line: the usual batch ends with its stretch.)
+static __attribute__((noinline)) void
+screen_write_store_batch(screen_write_ctx *ctx, const grid_cell *gc,
+    const utf8_char *chars, u_int n, u_int cols)
+{
+	if (n != 0)
+		screen_write_store_chars(ctx, gc, chars, n, cols);
+}
+
 size_t
 screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
     const u_char *text, size_t len)
@@ -794,57 +821,48 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 
 	// Characters are gathered while they fit on the cursor's row and
 	// stored a row's worth at a time (room is what is left of the row,
-	// and of the batch).
-	// (Each character is decoded straight into its place in the batch,
-	// one past the batch's last included.)
-	utf8_char chars[SCREEN_WRITE_CHARS + 1], mark{};
+	// and of the batch). (Plain locals, no closures: the loop keeps its
+	// counts in registers.)
+	utf8_char chars[SCREEN_WRITE_CHARS], mark{};
 	u_int n = 0, cols = 0;
-	auto room_left = [&] {
-		return std::min(sx - std::min(s->cx, sx), SCREEN_WRITE_CHARS);
-	};
-	// Stores the batch, to start another.
-	auto store = [&] {
-		if (n != 0)
-			screen_write_store_chars(ctx, gc, chars, n, cols);
-		n = cols = 0;
-	};
-	u_int room = room_left();
+	u_int room = screen_write_chars_room(s, sx);
 	size_t off = 0;
 	for (;;) {
-		utf8_char *uc = &chars[n];
+		utf8_char uc;
 		if (__builtin_expect(len - off >= 4, 1)) {
-			if (!utf8_next4(text + off, uc))
+			if (!utf8_next4(text + off, &uc))
 				break;
 		} else if (off == len || !utf8_next_slow(text + off, len - off,
-		    uc))
+		    &uc))
 			break;
 
-		u_int width = uc->width, size = uc->size;
+		u_int width = uc.width;
 		if (__builtin_expect(width - 1 > 1, 0)) {
 			// A zero-width character joins the one before it, here
 			// rather than as a cell: the flush sends the cell it
 			// joined.
 			if (width != 0)
 				break;
-			mark = *uc;
-			store();
-			room = room_left();
+			mark = uc;
+			screen_write_store_batch(ctx, gc, chars, n, cols);
+			n = cols = 0;
+			room = screen_write_chars_room(s, sx);
 			screen_write_combine_text(ctx, mark);
 		} else {
 			if (__builtin_expect(width > room, 0)) {
 				if (width > sx)
 					break;
-				utf8_char next = *uc;
-				store();
+				screen_write_store_batch(ctx, gc, chars, n,
+				    cols);
+				n = cols = 0;
 				screen_write_wrap_for(ctx, width);
-				room = room_left();
-				chars[0] = next;
+				room = screen_write_chars_room(s, sx);
 			}
-			n++;
+			chars[n++] = uc;
 			cols += width;
 			room -= width;
 		}
-		off += size;
+		off += uc.size;
 	}
 	if (off == 0)
 		return 0;
@@ -856,6 +874,21 @@ screen_write_collect_utf8_text(screen_write_ctx *ctx, grid_cell *gc,
 	utf8_char_store(&gc->data, n != 0 ? chars[n - 1] : mark);
 	screen_write_cursor_moved(ctx);
 	return off;
+}
+
+// The first cell left of column cx of line gl that is not padding (in *x),
+// or false when there is none.
+static bool
+screen_write_combine_base(const grid_line *gl, u_int cx, u_int *x)
+{
+	u_int xx = cx;
+	do {
+		if (xx == 0)
+			return false;
+		xx--;
+	} while (grid_line_is_padding(gl, xx));
+	*x = xx;
+	return true;
 }
 
 // Appends a zero-width character to the previous character cell; returns
@@ -873,14 +906,10 @@ screen_write_combine(screen_write_ctx *ctx, const u_char *data, u_int size,
 	if (size == 0)
 		fatalx("UTF-8 data empty");
 
-	// The first cell left of the cursor that is not padding.
 	grid_line *gl = grid_view_line(gd, s->cy);
-	u_int x = s->cx;
-	do {
-		if (x == 0)
-			return nullptr;
-		x--;
-	} while (grid_line_is_padding(gl, x));
+	u_int x;
+	if (!screen_write_combine_base(gl, s->cx, &x))
+		return nullptr;
 	*xx = x;
 
 	if (x < gl->cellsize())
@@ -902,6 +931,35 @@ screen_write_combine(screen_write_ctx *ctx, const u_char *data, u_int size,
 	return &gc;
 }
 
+// Joins a zero-width character to the cell before the cursor straight in
+// that cell's record, when it has one with room: what screen_write_combine
+// does, without reading the cell out and storing it back. False to leave it
+// to screen_write_combine.
+static bool
+screen_write_combine_record(screen_write_ctx *ctx, utf8_char uc)
+{
+	screen *s = ctx->s;
+	grid_line *gl = grid_view_line(s->grid, s->cy);
+	u_int x;
+	if (!screen_write_combine_base(gl, s->cx, &x) || x >= gl->cellsize())
+		return false;
+	grid_cell_entry *gce = &gl->celldata[x];
+	if ((~gce->flags & GRID_FLAG_EXTENDED) || gce->offset >= gl->extdsize())
+		return false;
+	grid_cell *gc = &gl->extddata[gce->offset];
+	if (gc->data.size + uc.size > sizeof gc->data.data)
+		return false;
+
+	memcpy(gc->data.data + gc->data.size, &uc.bytes, uc.size);
+	gc->data.size += uc.size;
+	gc->flags &= ~GRID_FLAG_CLEARED;
+	gce->flags = gc->flags | GRID_FLAG_EXTENDED;
+	gl->flags |= GRID_LINE_EXTENDED;
+	if (x + 1 > gl->cellused)
+		gl->cellused = x + 1;
+	return true;
+}
+
 // A zero-width character in text: what screen_write_cell does with it,
 // except that the cell it joined is not sent at once (which would take
 // sending everything before it first) but noted as changed, for the flush
@@ -912,10 +970,15 @@ screen_write_combine_text(screen_write_ctx *ctx, utf8_char uc)
 	u_int xx;
 
 	ctx->cells++;
-	if (!ctx->watched)
+	if (!ctx->watched) {
+		// Nothing to send: join it in place where its cell's record
+		// has room.
 		screen_write_collect_flush(ctx, false);
+		if (!log_enabled() && screen_write_combine_record(ctx, uc))
+			return;
+	}
 	if (screen_write_combine(ctx, (const u_char *)&uc.bytes, uc.size,
-	    &xx) != nullptr)
+	    &xx) != nullptr && ctx->watched)
 		screen_write_mark(ctx, ctx->s->cy, xx, xx + 1);
 }
 

@@ -4,7 +4,10 @@
 // text. For checking that a change to the grid leaves every line as it was:
 // run it before and after and compare. The text goes in pieces of varying
 // sizes, so that runs are split where the pane's reads would split them.
-// Usage: grid_dump [-x columns] [-y rows] [-h history] [-t text] [< bytes]
+// -p gives the pieces one size (1 for a byte at a time, 0 for the whole text
+// in one piece) instead.
+// Usage: grid_dump [-x columns] [-y rows] [-h history] [-p piece] [-t text]
+//     [< bytes]
 #include "bench/bench_input.h"
 
 #include <clocale>
@@ -40,13 +43,17 @@ main(int argc, char **argv)
 {
 	u_int sx = 80, sy = 24, hlimit = 2000;
 	const char *name = nullptr;
+	long piece = -1;
 	int opt;
 
 	setlocale(LC_ALL, "C.UTF-8");
-	while ((opt = getopt(argc, argv, "h:t:x:y:")) != -1) {
+	while ((opt = getopt(argc, argv, "h:p:t:x:y:")) != -1) {
 		switch (opt) {
 		case 'h':
 			hlimit = strtoul(optarg, nullptr, 10);
+			break;
+		case 'p':
+			piece = strtol(optarg, nullptr, 10);
 			break;
 		case 't':
 			name = optarg;
@@ -59,7 +66,7 @@ main(int argc, char **argv)
 			break;
 		default:
 			fprintf(stderr, "usage: grid_dump [-x columns] [-y rows] "
-			    "[-h history] [-t text]\n");
+			    "[-h history] [-p piece] [-t text]\n");
 			return 1;
 		}
 	}
@@ -87,7 +94,12 @@ main(int argc, char **argv)
 	input_ctx *ictx = input_init(&bp);
 	size_t step = 1;
 	for (size_t at = 0; at < text.size(); at += step) {
-		step = step * 7 % 4093 + 1;
+		if (piece == 0)
+			step = text.size();
+		else if (piece > 0)
+			step = piece;
+		else
+			step = step * 7 % 4093 + 1;
 		step = std::min(step, text.size() - at);
 		input_parse_buffer(ictx, (const u_char *)text.data() + at, step);
 	}

@@ -168,6 +168,15 @@ TEST_F(ScreenWriteUtf8Test, WideCharactersAndMarksWhereTheyLand)
 		hp->feed("\033[3;2H" + e);
 		EXPECT_EQ(hp->row(2), " " + e + "       j" + mark);
 
+		// A wide character over cells with records of their own: the
+		// one its padding covers becomes plain padding.
+		hp->feed("\033[1;1H\033[38;2;1;2;3mab\033[m\033[1;1H" + zh);
+		EXPECT_EQ(hp->row(0), zh + "cdefghi");
+		gc = hp->cell(1, 0);
+		EXPECT_TRUE(gc.flags & GRID_FLAG_PADDING);
+		EXPECT_EQ(gc.fg, 8);
+		EXPECT_EQ(hp->cell(0, 0).fg, 8);
+
 		if (!watched)
 			screen_write_set_observer(watch);
 	}

@@ -73,7 +73,7 @@ TEST(OlderGridReflow, CopyGivesTheTargetItsOwnRecords)
 	grid_set_cell(gd.get(), 2, 0, &c);
 
 	grid_line *src = &gd->linedata[0];
-	const std::vector<grid_cell> records = src->extddata;
+	const grid_records records = src->extddata;
 	std::vector<uint32_t> offsets;
 	for (u_int i = 0; i < 3; i++)
 		offsets.push_back(src->celldata[i].offset);
