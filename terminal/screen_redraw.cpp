@@ -272,7 +272,7 @@ make_pane_status(client *c, window *w, window_pane *wp)
 	    "pane-active-border-style" : "pane-border-style");
 
 	format_tree *ft = format_create(c, nullptr, FORMAT_TAG_PANE | wp->id,
-	    FORMAT_STATUS);
+	    FORMAT_STATUS | FORMAT_LAZY);
 	format_defaults(ft, c, c->session, c->session->curw, wp);
 	std::string expanded = format_expand_time(ft,
 	    options_get_string(w->options, "pane-border-format"));
