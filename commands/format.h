@@ -39,6 +39,7 @@ struct format_budget;
 struct cmdq_item;
 struct environment;
 struct format_entry;
+struct format_names;
 struct format_tree;
 struct grid;
 struct paste_buffer;
@@ -52,6 +53,12 @@ constexpr int FORMAT_STATUS = 0x1;	// a changed #() job redraws the status
 constexpr int FORMAT_FORCE = 0x2;	// re-run #() jobs now
 constexpr int FORMAT_NOJOBS = 0x4;	// #() expands to nothing
 constexpr int FORMAT_VERBOSE = 0x8;	// print every step to the item
+// The variables format_create and format_defaults add are made only when a
+// format looks one up. For a tree expanded as soon as it is filled (a
+// status line, a loop pass), while the objects stay as they are: the
+// results are the same, without making a hundred and fifty variables of
+// which a format reads three.
+constexpr int FORMAT_LAZY = 0x10;
 
 // Job tags: loop bodies keep their #() jobs apart by window or pane.
 constexpr uint32_t FORMAT_TAG_NONE = 0;
@@ -78,11 +85,36 @@ struct format_job_values {
 
 // One variable: exactly one of text (value set), time (t set) or callback
 // (cb set, value filled on first lookup).
+// Seq orders additions: a variable added later replaces an earlier one of
+// the same name, also when the earlier one is made later on (FORMAT_LAZY).
 struct format_entry {
 	std::optional<std::string> value;
 	time_t t = 0;
 	format_cb cb = nullptr;
+	uint32_t seq = 0;
 };
+
+// The objects a tree describes.
+struct format_objects {
+	struct client *c = nullptr;
+	struct session *s = nullptr;
+	struct winlink *wl = nullptr;
+	struct window *w = nullptr;
+	struct window_pane *wp = nullptr;
+};
+
+// A set of variables not made yet (FORMAT_LAZY): fill adds them for obj,
+// seeing the tree's objects as they were when the set was added. Names
+// holds every name fill may add, so that a lookup of another name need not
+// run it (null: any name).
+struct format_layer {
+	void (*fill)(format_tree *ft, void *obj) = nullptr;
+	void *obj = nullptr;
+	const format_names *names = nullptr;
+	format_objects objects;
+	uint32_t seq = 0;
+};
+constexpr size_t FORMAT_LAYERS = 8;
 
 // Names are looked up as views, without making a string.
 struct format_key_hash {
@@ -117,6 +149,17 @@ struct format_tree {
 	// of its loops); none between expansions.
 	format_budget *budget = nullptr;
 
+	// The additions so far (format_entry's seq), the sets of variables
+	// not made yet, and while one is made for a lookup: the name looked
+	// up (other names are not added) and whether it was.
+	uint32_t seq = 0;
+	format_layer layers[FORMAT_LAYERS];
+	size_t nlayers = 0;
+	const format_layer *filling = nullptr;
+	const format_names *adding = nullptr;	// checked in debug builds
+	const std::string_view *wanted = nullptr;	// null: every name
+	bool found = false;
+
 	// The variables by name (format_each walks them in name order). A
 	// tree makes about a hundred and fifty of them and frees them all at
 	// once, so they come from an arena inside the tree: one allocation
@@ -125,6 +168,10 @@ struct format_tree {
 	std::pmr::monotonic_buffer_resource arena{ space, sizeof space };
 	std::pmr::unordered_map<std::pmr::string, format_entry,
 	    format_key_hash, std::equal_to<>> tree{ &arena };
+	// For each name looked up: the layers after this seq were not made
+	// for it yet; those up to it were, so need not be again.
+	std::pmr::unordered_map<std::pmr::string, uint32_t, format_key_hash,
+	    std::equal_to<>> looked{ &arena };
 };
 
 // Lookup flags (format_find): the modifiers t, b, d and q.
@@ -146,6 +193,11 @@ void format_add_text(format_tree *ft, std::string_view key,
 void format_add_number(format_tree *ft, std::string_view key, long long n);
 void format_add_tv(format_tree *ft, std::string_view key, const timeval *tv);
 void format_add_cb(format_tree *ft, std::string_view key, format_cb cb);
+// Adds the variables fill makes for obj (against the tree's objects as they
+// are now) at once, or (FORMAT_LAZY) when one of them is looked up; names
+// are those fill may add, or null for any.
+void format_add_layer(format_tree *ft, void (*fill)(format_tree *, void *),
+    void *obj, const format_names *names);
 // Calls cb for every variable in name order, with times as decimal seconds
 // (empty for a zero time) and callbacks computed.
 void format_each(format_tree *ft, void (*cb)(const char *key,

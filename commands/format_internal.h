@@ -6,6 +6,7 @@
 #include "server/log.h"
 #include "server/resize.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -145,6 +146,29 @@ std::string format_job_mark(format_job_values *jv, std::string value,
 
 // The job tidy timer, armed by the first tree made.
 void format_job_timer_start();
+
+// Every name a layer's fill may add. Each set is a bit; a lookup asks once
+// which sets have a name, not each set in turn.
+struct format_names {
+	uint32_t bit;
+
+	format_names(std::initializer_list<std::string_view> list);
+	bool
+	has(std::string_view key) const
+	{
+		return (format_names_of(key) & bit) != 0;
+	}
+	// The bits of the sets that have key.
+	static uint32_t format_names_of(std::string_view key);
+};
+
+// format_add_layer's fill for a function of one object.
+template <class T, void (*fill)(format_tree *, T *)>
+void
+format_fill(format_tree *ft, void *obj)
+{
+	fill(ft, static_cast<T *>(obj));
+}
 
 // The variables of a client and of a session that only one of the builds
 // has.

@@ -14,11 +14,13 @@
 #include <cstring>
 
 // A child tree for one loop pass: the parent's job owner, item and flags,
-// the given tag, and the parent's depth.
+// the given tag, and the parent's depth. It is expanded at once, so its
+// variables are made only as the body asks for them.
 static format_tree *
 format_loop_child(format_tree *ft, uint32_t tag)
 {
-	format_tree *nft = format_create(ft->client, ft->item, tag, ft->flags);
+	format_tree *nft = format_create(ft->client, ft->item, tag,
+	    ft->flags | FORMAT_LAZY);
 	nft->loop = ft->loop;
 	nft->job_values = ft->job_values;
 	nft->budget = ft->budget;

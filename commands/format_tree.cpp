@@ -20,10 +20,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cstdarg>
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -86,6 +88,19 @@ format_add_mouse(format_tree *ft, const mouse_event *m)
 		format_add_text(ft, "mouse_line", *line);
 }
 
+// The variables every tree has.
+static void
+format_fill_create(format_tree *ft, void *)
+{
+	format_add_text(ft, "version", getversion());
+	format_add_cb(ft, "host", format_cb_host);
+	format_add_cb(ft, "host_short", format_cb_host_short);
+	format_add_cb(ft, "pid", format_cb_pid);
+	format_add_text(ft, "socket_path", socket_path);
+	format_add_tv(ft, "start_time", &start_time);
+	window_mode_add_default_formats(ft);
+}
+
 format_tree *
 format_create(client *c, cmdq_item *item, uint32_t tag, int flags)
 {
@@ -100,15 +115,10 @@ format_create(client *c, cmdq_item *item, uint32_t tag, int flags)
 	ft->tag = tag;
 	ft->flags = flags;
 	ft->time = time(nullptr);
-	ft->tree.reserve(FORMAT_TREE_SIZE);
+	if (~flags & FORMAT_LAZY)
+		ft->tree.reserve(FORMAT_TREE_SIZE);
 
-	format_add_text(ft, "version", getversion());
-	format_add_cb(ft, "host", format_cb_host);
-	format_add_cb(ft, "host_short", format_cb_host_short);
-	format_add_cb(ft, "pid", format_cb_pid);
-	format_add_text(ft, "socket_path", socket_path);
-	format_add_tv(ft, "start_time", &start_time);
-	window_mode_add_default_formats(ft);
+	format_add_layer(ft, format_fill_create, nullptr, nullptr);
 
 	if (item != nullptr) {
 		if (item->cmd != nullptr)
@@ -130,53 +140,197 @@ format_free(format_tree *ft)
 	delete ft;
 }
 
-// The entry for key, emptied for a new value.
+// Which sets of names have each name.
+static std::unordered_map<std::string_view, uint32_t> &
+format_names_all()
+{
+	static std::unordered_map<std::string_view, uint32_t> all;
+	return all;
+}
+
+format_names::format_names(std::initializer_list<std::string_view> list)
+{
+	static uint32_t next = 1;
+	if (next == 0)
+		fatalx("too many sets of format names");
+	bit = next;
+	next <<= 1;
+	for (std::string_view name : list)
+		format_names_all()[name] |= bit;
+}
+
+uint32_t
+format_names::format_names_of(std::string_view key)
+{
+	const auto &all = format_names_all();
+	auto it = all.find(key);
+	return it != all.end() ? it->second : 0;
+}
+
+// The entry for key, emptied for a new value; null when the variable is not
+// wanted (a layer is being made for another name) or a later addition has
+// replaced it.
 static format_entry *
 format_add_entry(format_tree *ft, std::string_view key)
 {
+	// A layer adds only the names it gives.
+	assert(ft->adding == nullptr || ft->adding->has(key));
+
+	uint32_t seq;
+	if (ft->filling != nullptr) {
+		if (ft->wanted != nullptr && key != *ft->wanted)
+			return nullptr;
+		seq = ft->filling->seq;
+	} else
+		seq = ++ft->seq;
+
 	// Names are nearly always new: insert first, empty when it was not.
 	auto [it, inserted] = ft->tree.try_emplace(std::pmr::string(key,
 	    &ft->arena));
 	format_entry *fe = &it->second;
-	if (!inserted)
+	if (!inserted) {
+		if (fe->seq > seq)
+			return nullptr;
 		*fe = format_entry();
+	}
+	fe->seq = seq;
+	ft->found = true;
+	return fe;
+}
+
+static format_objects
+format_objects_of(const format_tree *ft)
+{
+	return { ft->c, ft->s, ft->wl, ft->w, ft->wp };
+}
+
+static void
+format_objects_set(format_tree *ft, const format_objects &o)
+{
+	ft->c = o.c;
+	ft->s = o.s;
+	ft->wl = o.wl;
+	ft->w = o.w;
+	ft->wp = o.wp;
+}
+
+// Makes the variables of a layer (only the wanted one, when not null) with
+// the tree's objects as they were when the layer was added: whether any was
+// added.
+static bool
+format_make_layer(format_tree *ft, const format_layer *l,
+    const std::string_view *wanted)
+{
+	format_objects now = format_objects_of(ft);
+	format_objects_set(ft, l->objects);
+	ft->filling = l;
+	ft->adding = l->names;
+	ft->wanted = wanted;
+	ft->found = false;
+	l->fill(ft, l->obj);
+	ft->filling = nullptr;
+	ft->adding = nullptr;
+	ft->wanted = nullptr;
+	format_objects_set(ft, now);
+	return ft->found;
+}
+
+// Makes every variable not made yet.
+static void
+format_make_layers(format_tree *ft)
+{
+	for (size_t i = 0; i < ft->nlayers; i++)
+		format_make_layer(ft, &ft->layers[i], nullptr);
+	ft->nlayers = 0;
+}
+
+void
+format_add_layer(format_tree *ft, void (*fill)(format_tree *, void *),
+    void *obj, const format_names *names)
+{
+	if (~ft->flags & FORMAT_LAZY) {
+		ft->adding = names;
+		fill(ft, obj);
+		ft->adding = nullptr;
+		return;
+	}
+	if (ft->nlayers == FORMAT_LAYERS)
+		format_make_layers(ft);
+	ft->layers[ft->nlayers++] = { fill, obj, names, format_objects_of(ft),
+	    ++ft->seq };
+}
+
+// The variable named key, made now if a layer has it that was added after
+// any variable of that name; null when there is none.
+static format_entry *
+format_lookup(format_tree *ft, std::string_view key)
+{
+	auto it = ft->tree.find(key);
+	format_entry *fe = it != ft->tree.end() ? &it->second : nullptr;
+	if (ft->nlayers == 0)
+		return fe;
+
+	uint32_t seq = fe != nullptr ? fe->seq : 0;
+	auto [looked, first] = ft->looked.try_emplace(std::pmr::string(key,
+	    &ft->arena), 0);
+	seq = std::max(seq, looked->second);
+	looked->second = ft->layers[ft->nlayers - 1].seq;
+
+	uint32_t sets = format_names::format_names_of(key);
+	for (size_t i = ft->nlayers; i-- > 0;) {
+		const format_layer *l = &ft->layers[i];
+		if (l->seq <= seq)
+			break;
+		if (l->names != nullptr && (sets & l->names->bit) == 0)
+			continue;
+		if (format_make_layer(ft, l, &key))
+			return &ft->tree.find(key)->second;
+	}
 	return fe;
 }
 
 void
 format_add(format_tree *ft, std::string_view key, const char *fmt, ...)
 {
+	format_entry *fe = format_add_entry(ft, key);
+	if (fe == nullptr)
+		return;
 	va_list ap;
 	va_start(ap, fmt);
-	std::string value = xvstrformat(fmt, ap);
+	fe->value = xvstrformat(fmt, ap);
 	va_end(ap);
-	format_add_entry(ft, key)->value = std::move(value);
 }
 
 void
 format_add_text(format_tree *ft, std::string_view key, std::string_view value)
 {
-	format_add_entry(ft, key)->value = std::string(value);
+	if (format_entry *fe = format_add_entry(ft, key))
+		fe->value = std::string(value);
 }
 
 void
 format_add_number(format_tree *ft, std::string_view key, long long n)
 {
+	format_entry *fe = format_add_entry(ft, key);
+	if (fe == nullptr)
+		return;
 	char buf[32];
 	auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-	format_add_entry(ft, key)->value = std::string(buf, end);
+	fe->value = std::string(buf, end);
 }
 
 void
 format_add_tv(format_tree *ft, std::string_view key, const timeval *tv)
 {
-	format_add_entry(ft, key)->t = tv->tv_sec;
+	if (format_entry *fe = format_add_entry(ft, key))
+		fe->t = tv->tv_sec;
 }
 
 void
 format_add_cb(format_tree *ft, std::string_view key, format_cb cb)
 {
-	format_add_entry(ft, key)->cb = cb;
+	if (format_entry *fe = format_add_entry(ft, key))
+		fe->cb = cb;
 }
 
 // A callback entry's value, computed on first use.
@@ -194,6 +348,7 @@ void
 format_each(format_tree *ft, void (*cb)(const char *, const char *, void *),
     void *arg)
 {
+	format_make_layers(ft);
 	std::vector<std::pair<const std::pmr::string *, format_entry *>> sorted;
 	sorted.reserve(ft->tree.size());
 	for (auto &[key, fe] : ft->tree)
@@ -331,9 +486,7 @@ format_find(format_tree *ft, std::string_view key, int flags)
 		have = format_find_option(ft, key, &found);
 
 	if (!have) {
-		auto it = ft->tree.find(key);
-		if (it != ft->tree.end()) {
-			format_entry *fe = &it->second;
+		if (format_entry *fe = format_lookup(ft, key)) {
 			if (flags & FORMAT_TIMESTRING) {
 				if (fe->t == 0)
 					return std::nullopt;

@@ -47,13 +47,20 @@ format_append(std::string *list, std::string_view item)
 
 // ---- Client ----
 
-static void
-format_defaults_client(format_tree *ft, client *c)
-{
-	if (ft->s == nullptr)
-		ft->s = c->session;
-	ft->c = c;
+// The names format_fill_client may add (with those of either build).
+static const format_names format_client_names = {
+	"client_name", "client_pid", "client_height", "client_width",
+	"client_cell_width", "client_cell_height", "client_tty",
+	"client_control_mode", "client_termname", "client_created",
+	"client_activity", "client_written", "client_discarded",
+	"client_prefix", "client_key_table", "client_utf8",
+	"client_readonly", "client_session", "client_last_session",
+	"client_termtype",
+};
 
+static void
+format_fill_client(format_tree *ft, client *c)
+{
 	format_add_text(ft, "client_name", c->name);
 	format_add(ft, "client_pid", "%ld", (long)c->pid);
 	// A terminal that gives no pixel size keeps the default cell size.
@@ -92,6 +99,16 @@ format_defaults_client(format_tree *ft, client *c)
 		format_add_text(ft, "client_last_session",
 		    c->last_session->name);
 	format_defaults_client_build(ft, c);
+}
+
+static void
+format_defaults_client(format_tree *ft, client *c)
+{
+	if (ft->s == nullptr)
+		ft->s = c->session;
+	ft->c = c;
+	format_add_layer(ft, format_fill<client, format_fill_client>, c,
+	    &format_client_names);
 }
 
 // ---- Session ----
@@ -174,11 +191,20 @@ format_cb_session_stack(format_tree *ft, format_entry *fe)
 	format_join(fe, list);
 }
 
-static void
-format_defaults_session(format_tree *ft, session *s)
-{
-	ft->s = s;
+// The names format_fill_session may add (with those of either build).
+static const format_names format_session_names = {
+	"session_name", "session_windows", "session_id", "session_grouped",
+	"session_group", "session_group_size", "session_group_attached",
+	"session_group_many_attached", "session_group_list",
+	"session_group_attached_list", "session_created",
+	"session_last_attached", "session_activity", "session_attached",
+	"session_many_attached", "session_attached_list", "session_alerts",
+	"session_stack", "session_width", "session_height",
+};
 
+static void
+format_fill_session(format_tree *ft, session *s)
+{
 	format_add_text(ft, "session_name", s->name);
 	format_add_number(ft, "session_windows", winlink_count(&s->windows));
 	format_add(ft, "session_id", "$%u", s->id);
@@ -213,6 +239,14 @@ format_defaults_session(format_tree *ft, session *s)
 	format_defaults_session_build(ft, s);
 }
 
+static void
+format_defaults_session(format_tree *ft, session *s)
+{
+	ft->s = s;
+	format_add_layer(ft, format_fill<session, format_fill_session>, s,
+	    &format_session_names);
+}
+
 // ---- Window and winlink ----
 
 static void
@@ -231,11 +265,17 @@ format_cb_window_visible_layout(format_tree *ft, format_entry *fe)
 	fe->value = layout_dump(ft->w->layout_root);
 }
 
-void
-format_defaults_window(format_tree *ft, window *w)
-{
-	ft->w = w;
+// The names format_fill_window may add.
+static const format_names format_window_names = {
+	"window_activity", "window_id", "window_name", "window_width",
+	"window_height", "window_cell_width", "window_cell_height",
+	"window_layout", "window_visible_layout", "window_panes",
+	"window_zoomed_flag",
+};
 
+static void
+format_fill_window(format_tree *ft, window *w)
+{
 	format_add_tv(ft, "window_activity", &w->activity_time);
 	format_add(ft, "window_id", "@%u", w->id);
 	format_add_text(ft, "window_name", w->name);
@@ -249,6 +289,14 @@ format_defaults_window(format_tree *ft, window *w)
 	format_add_number(ft, "window_panes", window_count_panes(w));
 	format_add_number(ft, "window_zoomed_flag",
 	    !!(w->flags & WINDOW_ZOOMED));
+}
+
+void
+format_defaults_window(format_tree *ft, window *w)
+{
+	ft->w = w;
+	format_add_layer(ft, format_fill<window, format_fill_window>, w,
+	    &format_window_names);
 }
 
 static void
@@ -324,16 +372,24 @@ format_cb_window_linked_sessions_list(format_tree *ft, format_entry *fe)
 	format_join(fe, list);
 }
 
+// The names format_fill_winlink may add.
+static const format_names format_winlink_names = {
+	"window_bigger", "window_offset_x", "window_offset_y",
+	"window_index", "window_stack_index", "window_flags",
+	"window_active", "window_active_sessions",
+	"window_active_sessions_list", "window_active_clients",
+	"window_active_clients_list", "window_start_flag", "window_end_flag",
+	"window_marked_flag", "window_bell_flag", "window_activity_flag",
+	"window_silence_flag", "window_last_flag", "window_linked",
+	"window_linked_sessions_list", "window_linked_sessions",
+};
+
 static void
-format_defaults_winlink(format_tree *ft, winlink *wl)
+format_fill_winlink(format_tree *ft, winlink *wl)
 {
 	client *c = ft->c;
 	session *s = wl->session;
 	window *w = wl->window;
-
-	if (ft->w == nullptr)
-		ft->w = w;
-	ft->wl = wl;
 
 	if (c != nullptr) {
 		u_int ox, oy, sx, sy;
@@ -379,6 +435,16 @@ format_defaults_winlink(format_tree *ft, winlink *wl)
 	// Links, not references: notifications and alerts hold references
 	// of their own for a while.
 	format_add_number(ft, "window_linked_sessions", w->winlinks.size());
+}
+
+static void
+format_defaults_winlink(format_tree *ft, winlink *wl)
+{
+	if (ft->w == nullptr)
+		ft->w = wl->window;
+	ft->wl = wl;
+	format_add_layer(ft, format_fill<winlink, format_fill_winlink>, wl,
+	    &format_winlink_names);
 }
 
 // ---- Pane ----
@@ -495,13 +561,28 @@ format_cb_pane_tabs(format_tree *ft, format_entry *fe)
 	format_join(fe, list);
 }
 
-void
-format_defaults_pane(format_tree *ft, window_pane *wp)
-{
-	if (ft->w == nullptr)
-		ft->w = wp->window;
-	ft->wp = wp;
+// The names format_fill_pane may add, besides those of a pane's mode.
+static const format_names format_pane_names = {
+	"history_size", "history_limit", "history_bytes", "pane_index",
+	"pane_width", "pane_height", "pane_title", "pane_path", "pane_id",
+	"pane_active", "pane_input_off", "pane_pipe", "pane_dead_status",
+	"pane_dead", "pane_marked", "pane_marked_set", "pane_left",
+	"pane_top", "pane_right", "pane_bottom", "pane_at_left",
+	"pane_at_top", "pane_at_right", "pane_at_bottom", "pane_mode",
+	"pane_in_mode", "pane_synchronized", "pane_search_string",
+	"pane_tty", "pane_pid", "pane_start_command", "pane_current_command",
+	"pane_current_path", "cursor_x", "cursor_y", "cursor_character",
+	"scroll_region_upper", "scroll_region_lower", "alternate_on",
+	"alternate_saved_x", "alternate_saved_y", "cursor_flag",
+	"insert_flag", "keypad_cursor_flag", "keypad_flag", "wrap_flag",
+	"origin_flag", "mouse_any_flag", "mouse_standard_flag",
+	"mouse_button_flag", "mouse_all_flag", "mouse_utf8_flag",
+	"mouse_sgr_flag", "pane_tabs",
+};
 
+static void
+format_fill_pane(format_tree *ft, window_pane *wp)
+{
 	const screen *s = &wp->base;
 	const grid *gd = s->grid;
 
@@ -595,6 +676,16 @@ format_defaults_pane(format_tree *ft, window_pane *wp)
 	format_add_number(ft, "mouse_sgr_flag", !!(mode & MODE_MOUSE_SGR));
 
 	format_add_cb(ft, "pane_tabs", format_cb_pane_tabs);
+}
+
+void
+format_defaults_pane(format_tree *ft, window_pane *wp)
+{
+	if (ft->w == nullptr)
+		ft->w = wp->window;
+	ft->wp = wp;
+	format_add_layer(ft, format_fill<window_pane, format_fill_pane>, wp,
+	    wp->modes.empty() ? &format_pane_names : nullptr);
 }
 
 // ---- Paste buffer ----

@@ -103,29 +103,33 @@ screen_redraw_borders_make(screen_redraw_borders *b, window *w,
 	}
 	b->stride = w->sx + 2;
 	size_t size = (size_t)b->stride * (w->sy + 2);
-	b->border.assign(size, false);
+	b->border.assign(size, 0);
 	b->owner.assign(size, 0);
 
 	// Each pane's box is its cells and the ring of border around them;
 	// painted last to first, the first pane that has a position decides
-	// whether it is a border and owns it.
+	// whether it is a border and owns it. Row by row: a row of the box
+	// is all border, or border only where it passes the pane's cells.
 	for (size_t n = b->panes.size(); n-- > 0;) {
 		window_pane *wp = b->panes[n];
 		u_int x0 = wp->xoff == 0 ? 0 : wp->xoff - 1;
 		u_int y0 = wp->yoff == 0 ? 0 : wp->yoff - 1;
 		u_int x1 = std::min(wp->xoff + wp->sx, b->stride - 1);
 		u_int y1 = std::min(wp->yoff + wp->sy, w->sy + 1);
+		u_int ex = wp->xoff + wp->sx, ey = wp->yoff + wp->sy;
+		u_int in0 = std::max(x0, wp->xoff), in1 = std::min(x1 + 1, ex);
 		for (u_int y = y0; y <= y1; y++) {
-			for (u_int x = x0; x <= x1; x++) {
-				size_t i = (size_t)y * b->stride + x;
-				b->border[i] = cell_border1(wp, x, y) !=
-				    border_side::inside;
-				b->owner[i] = (u_short)(n + 1);
-			}
+			size_t row = (size_t)y * b->stride;
+			uint8_t *border = b->border.data() + row;
+			u_short *owner = b->owner.data() + row;
+			std::fill(owner + x0, owner + x1 + 1, (u_short)(n + 1));
+			std::fill(border + x0, border + x1 + 1, 1);
+			if (y >= wp->yoff && y < ey && in0 < in1)
+				std::fill(border + in0, border + in1, 0);
 		}
 	}
 
-	b->status_text.assign(size, false);
+	b->status_text.assign(size, 0);
 	if (pane_status == PANE_STATUS_OFF)
 		return;
 	for (window_pane *wp : b->panes) {
@@ -135,7 +139,7 @@ screen_redraw_borders_make(screen_redraw_borders *b, window *w,
 		u_int x0 = wp->xoff + 2;
 		u_int x1 = std::min<u_int>(x0 + (u_int)wp->status_size, b->stride);
 		for (u_int x = x0; x < x1; x++)
-			b->status_text[(size_t)y * b->stride + x] = true;
+			b->status_text[(size_t)y * b->stride + x] = 1;
 	}
 }
 
@@ -272,7 +276,7 @@ make_pane_status(client *c, window *w, window_pane *wp)
 	    "pane-active-border-style" : "pane-border-style");
 
 	format_tree *ft = format_create(c, nullptr, FORMAT_TAG_PANE | wp->id,
-	    FORMAT_STATUS);
+	    FORMAT_STATUS | FORMAT_LAZY);
 	format_defaults(ft, c, c->session, c->session->curw, wp);
 	std::string expanded = format_expand_time(ft,
 	    options_get_string(w->options, "pane-border-format"));

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,9 @@ struct screen_redraw_borders {
 	int pane_status = PANE_STATUS_OFF;
 	std::vector<window_pane *> panes;	// the visible ones, in order
 	u_int stride = 0;
-	std::vector<bool> border;
-	std::vector<bool> status_text;	// under a pane status line's text
+	// Bytes rather than bits: every cell of every redraw reads them.
+	std::vector<uint8_t> border;
+	std::vector<uint8_t> status_text;	// under a pane status line's text
 	// The first visible pane whose box (with its border) holds each
 	// position, as an index into panes plus one; 0 for none.
 	std::vector<u_short> owner;

@@ -60,7 +60,7 @@ status_redraw(client *c)
 	screen_write_ctx ctx;
 	screen_write_start(&ctx, nullptr, &sl->screen);
 
-	int flags = FORMAT_STATUS;
+	int flags = FORMAT_STATUS | FORMAT_LAZY;
 	if (c->flags & CLIENT_STATUS_FORCE)
 		flags |= FORMAT_FORCE;
 	format_tree *ft = format_create(c, nullptr, FORMAT_TAG_NONE, flags);
