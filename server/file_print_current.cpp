@@ -23,7 +23,7 @@ client_file_stdio(client *c, int stream, bool *created)
 		return it->second->error != 0 ? nullptr : it->second;
 	}
 	client_file *cf = client_file_create(c, stream, nullptr, nullptr);
-	cf->path = "-";
+	cf->path.assign(1, '-');
 	return cf;
 }
 

@@ -19,6 +19,10 @@
 // malloc and free.)
 static std::atomic<long> grid_lines_allocations{ 0 };
 
+// The compiler sees free() meet a pointer from operator new once both are
+// inlined; here that pairing is the point, as the replacements are.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void *
 operator new(size_t n, const std::nothrow_t &) noexcept
 {
