@@ -752,7 +752,6 @@ grid_set_line_chars(grid *gd, grid_line *gl, u_int px, const grid_cell *gc,
 		gce->flags = flags | GRID_FLAG_EXTENDED;
 		px += width;
 	}
-	gl->flags |= GRID_LINE_EXTENDED;
 	if (px > gl->cellused)
 		gl->cellused = px;
 }

@@ -102,9 +102,8 @@ struct grid_unzeroed_allocator : std::allocator<T> {
 };
 using grid_entries =
     std::vector<grid_cell_entry, grid_unzeroed_allocator<grid_cell_entry>>;
-// A line's records are as well: a run that may add one for each of its cells
-// sizes the array for them all at once, stores those it needs and cuts the
-// array back.
+// A line's records are as well: a record appended to be written at once is
+// not cleared first.
 using grid_records =
     std::vector<grid_cell, grid_unzeroed_allocator<grid_cell>>;
 

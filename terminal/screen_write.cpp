@@ -135,7 +135,6 @@ screen_write_start(screen_write_ctx *ctx, window_pane *wp, screen *s)
 	ctx->scrolled = 0;
 	ctx->bg = 8;
 	ctx->held.clear();
-	ctx->held.reserve(screen_size_y(s));
 	ctx->held_first = 0;
 	ctx->cursor_noted = false;
 	ctx->cells = ctx->items = ctx->written = ctx->skipped = 0;
@@ -460,6 +459,11 @@ screen_write_scroll_bg(screen_write_ctx *ctx, u_int bg)
 		ctx->scrolled = 0;
 	else if (ctx->scrolled != 0) {
 		std::vector<screen_write_ctx::held_scroll> &held = ctx->held;
+		// Room for a run a row, made when a context first holds one
+		// (most contexts never do; a pane's keeps it).
+		u_int rows = screen_size_y(ctx->s);
+		if (held.capacity() < rows)
+			held.reserve(rows);
 		if (held.size() == held.capacity() && ctx->held_first != 0) {
 			held.erase(held.begin(), held.begin() +
 			    ctx->held_first);

@@ -100,9 +100,9 @@ inline constexpr uint32_t utf8_size_bytes[5] = {
 
 // The code point of a character of size bytes gathered in a word (zero past
 // them), or -1 for a bad continuation byte, an overlong form or a
-// surrogate, as the C library's conversion refuses them. Points past U+10FFFF that lead byte F4
-// reaches are taken, as the C library takes them (they are not characters,
-// so their width is one column).
+// surrogate, as the C library's conversion refuses them. Points past
+// U+10FFFF that lead byte F4 reaches are taken, as the C library takes them
+// (they are not characters, so their width is one column).
 inline long
 utf8_decode(uint32_t bytes, size_t size)
 {
